@@ -25,15 +25,25 @@ class TDirectDrawSurface {
    public:
     explicit Lock(const TDirectDrawSurface& owner) : owner_(&owner) { owner_->locked_ = true; }
     Lock(Lock&& other) noexcept : owner_(other.owner_) { other.owner_ = nullptr; }
-    Lock& operator=(Lock&&) = delete;
-    Lock(const Lock&) = delete;
-    ~Lock() {
-      if (owner_ != nullptr) owner_->locked_ = false;
+    Lock& operator=(Lock&& other) noexcept {
+      if (this != &other) {
+        release();
+        owner_ = other.owner_;
+        other.owner_ = nullptr;
+      }
+      return *this;
     }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    ~Lock() { release(); }
     // The locked pixels. Non-const access is the caller's promise that it owns the surface.
     Surface& surface() const { return const_cast<TDirectDrawSurface*>(owner_)->pixels_; }
 
    private:
+    void release() {
+      if (owner_ != nullptr) owner_->locked_ = false;
+      owner_ = nullptr;
+    }
     const TDirectDrawSurface* owner_;
   };
 

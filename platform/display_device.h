@@ -1,0 +1,63 @@
+// The display beneath the drawing surface: what TDXDraw asks of the screen at each set-up step,
+// how a finished back surface reaches the screen, and how the screen's loss shows. The SDL
+// layer implements it with a renderer and a streaming texture; the headless run with an
+// off-screen buffer; the fake display for tests can fail any step and lose the screen.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pixel_format.h"
+#include "platform/surface.h"
+
+namespace zarvel {
+
+// The steps of the surface set-up in their order. Each one can fail; TDXDraw turns a failure
+// into the error of that step (or ignores it, for the steps whose failure is not reported).
+enum class DisplaySetupStep : std::uint8_t {
+  LoadDriver,             // the display library
+  CreateDevice,           // the display object of the default driver
+  QueryInterface,         // the display object's required interface
+  CooperativeLevel,       // normal, shared use (not reported)
+  CreateScreenSurface,    // the screen surface
+  CreateClipper,          // clipping to the visible part of the control (not reported)
+  CreatePalette,          // (not reported)
+  CreateBackSurfaceVideo, // the back surface where the driver places it...
+  CreateBackSurfaceSystem,// ...or, when that fails, in system memory
+  Query3DInterface,       // the 3D interfaces of the display object and back surface
+  Find3DDevice,           // a usable 3D device
+  Create3DDevice,         // the 3D device, in hardware or else in software
+  LoadRetainedMode,       // the retained-mode library
+  CreateRetainedMode,     // the retained-mode object
+  CreateRetainedDevice,   // the retained-mode device on the back surface
+};
+
+enum class VerticalBlank : std::uint8_t { Wait, DontWait };
+
+class DisplayDevice {
+ public:
+  virtual ~DisplayDevice() = default;
+
+  // The screen's pixel format: the back surface's unless the user chose another.
+  virtual PixelFormat screen_format() const = 0;
+
+  // One set-up step; false when it failed. `width` and `height` are the back surface's size
+  // for the steps that make surfaces.
+  virtual bool perform(DisplaySetupStep step, int width, int height) = 0;
+  // Releases everything the set-up steps made (after a failed set-up, and at release).
+  virtual void release() = 0;
+
+  // Whether the screen surface's memory has been lost, and the attempt to get it back.
+  virtual bool screen_lost() const = 0;
+  virtual bool restore_screen() = 0;
+
+  // Puts the back surface on the screen with its top-left at (x, y) of the control's client
+  // area, clipped to the visible part; waits for the display's next vertical blank first
+  // when asked. Failures are not reported.
+  virtual void present(const Surface& back, int x, int y, VerticalBlank wait) = 0;
+
+  // Fills the control's area with its background colour (the repaint before a present, and
+  // all there is to see while no surface is set up).
+  virtual void fill_background(Rgb color) = 0;
+};
+
+}  // namespace zarvel

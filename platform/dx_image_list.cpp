@@ -1,0 +1,47 @@
+// Loading the image items and keeping their drawables in step with the drawing surface.
+#include "platform/dx_image_list.h"
+
+#include "platform/colors.h"
+
+namespace zarvel {
+
+void TDXImageList::load(const std::vector<StoredProperty>& properties,
+                        const PictureReader& read_picture) {
+  Items.clear();
+  for (const StoredItem& stored : collection_property(properties, "Items")) {
+    TPictureCollectionItem item;
+    const std::vector<StoredProperty>& p = stored.properties;
+    item.Name = string_property(p, "Name", "");
+    item.PatternWidth = static_cast<int>(integer_property(p, "PatternWidth", 0));
+    item.PatternHeight = static_cast<int>(integer_property(p, "PatternHeight", 0));
+    item.SystemMemory = boolean_property(p, "SystemMemory", false);
+    item.Transparent = boolean_property(p, "Transparent", true);
+    item.TransparentColor = color_property(p, "TransparentColor", clBlack);
+    item.picture = read_picture(binary_property(p, "Picture.Data"));
+    Items.push_back(std::move(item));
+  }
+}
+
+void TDXImageList::link(TDXDraw& draw) { draw.add_listener(*this); }
+
+void TDXImageList::make_drawables(const TDXDraw& draw) {
+  for (TPictureCollectionItem& item : Items) {
+    item.make_drawable(draw.surface_format(), draw.palette());
+  }
+}
+
+void TDXImageList::drop_drawables() {
+  for (TPictureCollectionItem& item : Items) item.drop_drawable();
+}
+
+void TDXImageList::dxdraw_notify(TDXDraw& sender, DrawNotification notification) {
+  switch (notification) {
+    case DrawNotification::Initialize:
+    case DrawNotification::Restore: make_drawables(sender); break;
+    case DrawNotification::Finalize: drop_drawables(); break;
+    case DrawNotification::BackSurfaceGoing:
+    case DrawNotification::BackSurfaceMade: break;  // the drawables stay as they are
+  }
+}
+
+}  // namespace zarvel

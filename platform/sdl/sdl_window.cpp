@@ -1,0 +1,346 @@
+// The main window, its events, its display device and the error box, on SDL2.
+#include "platform/sdl/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/colors.h"
+#include "platform/errors.h"
+
+namespace zarvel {
+namespace {
+
+// How long show() waits for the window manager to frame the window before placing it; later
+// frames are still caught by the event loop.
+constexpr Uint32 kFrameWaitMilliseconds = 500;
+
+std::optional<WindowEvent> translate(const SDL_Event& event) {
+  if (event.type == SDL_QUIT) return WindowEvent{WindowEventKind::Quit};
+  if (event.type == SDL_RENDER_TARGETS_RESET) return WindowEvent{WindowEventKind::RenderTargetsReset};
+  if (event.type == SDL_RENDER_DEVICE_RESET) return WindowEvent{WindowEventKind::RenderDeviceReset};
+  if (event.type != SDL_WINDOWEVENT) return std::nullopt;
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: return WindowEvent{WindowEventKind::FocusGained};
+    case SDL_WINDOWEVENT_FOCUS_LOST: return WindowEvent{WindowEventKind::FocusLost};
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      return WindowEvent{WindowEventKind::Resized, event.window.data1, event.window.data2};
+    case SDL_WINDOWEVENT_EXPOSED: return WindowEvent{WindowEventKind::Exposed};
+    case SDL_WINDOWEVENT_MINIMIZED: return WindowEvent{WindowEventKind::Minimized};
+    case SDL_WINDOWEVENT_RESTORED: return WindowEvent{WindowEventKind::Restored};
+    case SDL_WINDOWEVENT_MOVED: return WindowEvent{WindowEventKind::Moved};
+    case SDL_WINDOWEVENT_CLOSE: return WindowEvent{WindowEventKind::Quit};
+    default: return std::nullopt;
+  }
+}
+
+std::optional<WindowEvent> next_event(bool block, std::optional<std::uint32_t> timeout_ms) {
+  SDL_Event event;
+  int got;
+  if (!block) {
+    got = SDL_PollEvent(&event);
+  } else if (timeout_ms) {
+    got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<std::uint32_t>(*timeout_ms, INT32_MAX)));
+  } else {
+    got = SDL_WaitEvent(&event);
+  }
+  if (got == 0) return std::nullopt;
+  return translate(event);
+}
+
+SDL_Window* g_main_window = nullptr;  // the error box's parent while the window exists
+
+}  // namespace
+
+SdlLibrary::SdlLibrary() {
+  // Ctrl+C becomes a quit request, handled like closing the window.
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+    throw EOSError(std::string("Cannot start SDL: ") + SDL_GetError());
+  }
+}
+
+SdlLibrary::~SdlLibrary() { SDL_Quit(); }
+
+std::optional<WindowEvent> SdlEventSource::poll() {
+  // Only the quit request means anything without a window; everything else is drained.
+  while (true) {
+    SDL_Event raw;
+    if (SDL_PollEvent(&raw) == 0) return std::nullopt;
+    if (raw.type == SDL_QUIT) return WindowEvent{WindowEventKind::Quit};
+  }
+}
+
+std::optional<WindowEvent> SdlEventSource::wait(std::optional<std::uint32_t> timeout_ms) {
+  std::optional<WindowEvent> event = next_event(true, timeout_ms);
+  if (event && event->kind == WindowEventKind::Quit) return event;
+  return std::nullopt;
+}
+
+void SdlErrorBox::show(std::string_view caption, std::string_view text) {
+  const std::string title(caption);
+  const std::string message(text);
+  // Without a display the box cannot be shown; the text is on standard error already.
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), g_main_window);
+}
+
+struct SdlWindow::State {
+  WindowSettings settings;
+  SDL_Window* window = nullptr;
+  SDL_Surface* icon = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int texture_width = 0;
+  int texture_height = 0;
+  bool renderer_paces = false;  // the renderer waits for the vertical blank itself
+  bool lost = false;
+  bool placed = false;
+  bool video_started = false;
+  Uint64 next_vertical_blank = 0;
+
+  void place_if_framed() {
+    if (placed) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
+      placed = true;  // this video driver cannot tell: leave the window where it is
+      return;
+    }
+    const FrameExtents frame{left, right, top, bottom};
+    if (!frame.any()) return;
+    const ClientPlacement client = client_placement(settings, frame);
+    SDL_SetWindowSize(window, client.width, client.height);
+    SDL_SetWindowPosition(window, client.x, client.y);
+    placed = true;
+  }
+
+  void destroy_renderer() {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    texture = nullptr;
+    texture_width = texture_height = 0;
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+  }
+
+  bool ensure_texture(int width, int height) {
+    if (texture != nullptr && texture_width == width && texture_height == height) return true;
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                width, height);
+    texture_width = texture ? width : 0;
+    texture_height = texture ? height : 0;
+    return texture != nullptr;
+  }
+
+  // Where the renderer does not pace itself, sleep until the display's next refresh.
+  void wait_for_vertical_blank() {
+    SDL_DisplayMode mode;
+    int refresh = 60;
+    if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &mode) == 0 &&
+        mode.refresh_rate > 0) {
+      refresh = mode.refresh_rate;
+    }
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 period = frequency / static_cast<Uint64>(refresh);
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (next_vertical_blank == 0 || next_vertical_blank + period < now) {
+      next_vertical_blank = now + period;  // start a fresh grid after a pause
+    }
+    while (next_vertical_blank <= now) next_vertical_blank += period;
+    const Uint64 left = next_vertical_blank - now;
+    SDL_Delay(static_cast<Uint32>(left * 1000 / frequency));
+    next_vertical_blank += period;
+  }
+};
+
+SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<State>()) {
+  state_->settings = settings;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    throw EOSError(std::string("Cannot open the display: ") + SDL_GetError());
+  }
+  state_->video_started = true;
+  // Made for OpenGL from the start when that is the renderer to come, so that making the
+  // renderer does not re-create the window.
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+  SDL_RendererInfo first;
+  if (SDL_GetNumRenderDrivers() > 0 && SDL_GetRenderDriverInfo(0, &first) == 0 &&
+      std::string_view(first.name) == "opengl") {
+    flags |= SDL_WINDOW_OPENGL;
+  }
+  state_->window = SDL_CreateWindow(settings.caption.c_str(), settings.left, settings.top,
+                                    std::max(settings.width, 1), std::max(settings.height, 1), flags);
+  if (state_->window == nullptr) {
+    const std::string reason = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    state_->video_started = false;
+    throw EOSError("Cannot make the window: " + reason);
+  }
+  g_main_window = state_->window;
+  if (!settings.icon_argb.empty()) {
+    state_->icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(state_->settings.icon_argb.data()), settings.icon_size,
+        settings.icon_size, 32, settings.icon_size * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (state_->icon != nullptr) SDL_SetWindowIcon(state_->window, state_->icon);
+  }
+}
+
+SdlWindow::~SdlWindow() {
+  state_->destroy_renderer();
+  if (state_->icon != nullptr) SDL_FreeSurface(state_->icon);
+  if (state_->window != nullptr) SDL_DestroyWindow(state_->window);
+  g_main_window = nullptr;
+  if (state_->video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlWindow::show() {
+  SDL_ShowWindow(state_->window);
+  const Uint32 start = SDL_GetTicks();
+  while (!state_->placed && SDL_GetTicks() - start < kFrameWaitMilliseconds) {
+    SDL_PumpEvents();  // events stay queued for the message loop
+    state_->place_if_framed();
+    if (!state_->placed) SDL_Delay(10);
+  }
+}
+
+int SdlWindow::client_width() const {
+  int width = 0;
+  SDL_GetWindowSize(state_->window, &width, nullptr);
+  return width;
+}
+
+int SdlWindow::client_height() const {
+  int height = 0;
+  SDL_GetWindowSize(state_->window, nullptr, &height);
+  return height;
+}
+
+std::optional<WindowEvent> SdlWindow::poll() {
+  while (true) {
+    SDL_Event raw;
+    if (SDL_PollEvent(&raw) == 0) return std::nullopt;
+    if (std::optional<WindowEvent> event = translate(raw)) {
+      if (event->kind == WindowEventKind::RenderTargetsReset ||
+          event->kind == WindowEventKind::RenderDeviceReset) {
+        state_->lost = true;
+      }
+      if (!state_->placed) state_->place_if_framed();
+      return event;
+    }
+  }
+}
+
+std::optional<WindowEvent> SdlWindow::wait(std::optional<std::uint32_t> timeout_ms) {
+  std::optional<WindowEvent> event = next_event(true, timeout_ms);
+  if (event && (event->kind == WindowEventKind::RenderTargetsReset ||
+                event->kind == WindowEventKind::RenderDeviceReset)) {
+    state_->lost = true;
+  }
+  if (event && !state_->placed) state_->place_if_framed();
+  return event;
+}
+
+PixelFormat SdlWindow::screen_format() const {
+  switch (SDL_GetWindowPixelFormat(state_->window)) {
+    case SDL_PIXELFORMAT_INDEX8: return PixelFormat::Indexed8;
+    case SDL_PIXELFORMAT_RGB555:
+    case SDL_PIXELFORMAT_BGR555: return PixelFormat::Rgb555;
+    case SDL_PIXELFORMAT_RGB565:
+    case SDL_PIXELFORMAT_BGR565: return PixelFormat::Rgb565;
+    case SDL_PIXELFORMAT_RGB24:
+    case SDL_PIXELFORMAT_BGR24: return PixelFormat::Rgb888;
+    default: return PixelFormat::Xrgb8888;
+  }
+}
+
+bool SdlWindow::perform(DisplaySetupStep step, int width, int height) {
+  State& s = *state_;
+  switch (step) {
+    case DisplaySetupStep::LoadDriver: return SDL_GetNumRenderDrivers() > 0;
+    case DisplaySetupStep::CreateDevice: {
+      s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+      if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+      return s.renderer != nullptr;
+    }
+    case DisplaySetupStep::QueryInterface: {
+      SDL_RendererInfo info;
+      if (SDL_GetRendererInfo(s.renderer, &info) != 0) return false;
+      s.renderer_paces = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+      return true;
+    }
+    case DisplaySetupStep::CreateScreenSurface: return s.ensure_texture(width, height);
+    case DisplaySetupStep::CreateBackSurfaceVideo: {
+      SDL_RendererInfo info;
+      if (SDL_GetRendererInfo(s.renderer, &info) != 0) return false;
+      return (info.max_texture_width == 0 || width <= info.max_texture_width) &&
+             (info.max_texture_height == 0 || height <= info.max_texture_height);
+    }
+    case DisplaySetupStep::Find3DDevice: {
+      SDL_RendererInfo info;
+      return SDL_GetRendererInfo(s.renderer, &info) == 0 && info.name != nullptr && info.name[0] != 0;
+    }
+    case DisplaySetupStep::CooperativeLevel:
+    case DisplaySetupStep::CreateClipper:
+    case DisplaySetupStep::CreatePalette:
+    case DisplaySetupStep::CreateBackSurfaceSystem:
+    case DisplaySetupStep::Query3DInterface:
+    case DisplaySetupStep::Create3DDevice:
+    case DisplaySetupStep::LoadRetainedMode:
+    case DisplaySetupStep::CreateRetainedMode:
+    case DisplaySetupStep::CreateRetainedDevice: return s.renderer != nullptr;
+  }
+  return false;
+}
+
+void SdlWindow::release() {
+  state_->destroy_renderer();
+  state_->lost = false;
+}
+
+bool SdlWindow::screen_lost() const { return state_->lost; }
+
+bool SdlWindow::restore_screen() {
+  State& s = *state_;
+  if (s.renderer == nullptr) return false;
+  // The textures are gone with the device's memory; the next present makes a new one.
+  if (s.texture != nullptr) SDL_DestroyTexture(s.texture);
+  s.texture = nullptr;
+  s.texture_width = s.texture_height = 0;
+  s.lost = false;
+  return true;
+}
+
+void SdlWindow::present(const Surface& back, int x, int y, VerticalBlank wait) {
+  State& s = *state_;
+  if (s.renderer == nullptr || !s.ensure_texture(back.width(), back.height())) return;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) != 0) return;
+  convert_to_xrgb8888(back, static_cast<std::byte*>(pixels), pitch);
+  SDL_UnlockTexture(s.texture);
+  SDL_SetRenderDrawColor(s.renderer, clBtnFace.red, clBtnFace.green, clBtnFace.blue, 255);
+  SDL_RenderClear(s.renderer);
+  const SDL_Rect destination{x, y, back.width(), back.height()};
+  SDL_RenderCopy(s.renderer, s.texture, nullptr, &destination);
+  if (wait == VerticalBlank::Wait && !s.renderer_paces) s.wait_for_vertical_blank();
+  SDL_RenderPresent(s.renderer);
+}
+
+void SdlWindow::fill_background(Rgb color) {
+  State& s = *state_;
+  if (s.renderer != nullptr) {
+    SDL_SetRenderDrawColor(s.renderer, color.red, color.green, color.blue, 255);
+    SDL_RenderClear(s.renderer);
+    SDL_RenderPresent(s.renderer);
+    return;
+  }
+  // No renderer (the set-up failed or the surface was released): the window's own surface.
+  if (SDL_Surface* surface = SDL_GetWindowSurface(s.window)) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, color.red, color.green, color.blue));
+    SDL_UpdateWindowSurface(s.window);
+  }
+}
+
+bool SdlWindow::main_window_in_front() const {
+  return (SDL_GetWindowFlags(state_->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+}  // namespace zarvel

@@ -1,0 +1,71 @@
+// The main window on SDL2: the window itself (caption, outer geometry, icon, focus), its event
+// queue in the program's terms, the display device behind the drawing surface (a renderer with
+// one streaming texture) and the error box. No SDL type appears here, so app/ can include it.
+#pragma once
+
+#include <memory>
+
+#include "platform/application.h"
+#include "platform/display_device.h"
+#include "platform/foreground.h"
+#include "platform/window_event.h"
+#include "platform/window_settings.h"
+
+namespace zarvel {
+
+// Owns SDL's lifetime for the process: SDL_Init on construction, SDL_Quit on destruction.
+class SdlLibrary {
+ public:
+  SdlLibrary();
+  ~SdlLibrary();
+  SdlLibrary(const SdlLibrary&) = delete;
+  SdlLibrary& operator=(const SdlLibrary&) = delete;
+};
+
+// SDL's events without a window (the headless run): only the quit request (Ctrl+C) matters.
+class SdlEventSource final : public EventSource {
+ public:
+  std::optional<WindowEvent> poll() override;
+  std::optional<WindowEvent> wait(std::optional<std::uint32_t> timeout_ms) override;
+};
+
+// SDL's message box, parented to the main window when there is one.
+class SdlErrorBox final : public ErrorBox {
+ public:
+  void show(std::string_view caption, std::string_view text) override;
+};
+
+class SdlWindow final : public EventSource, public DisplayDevice, public ForegroundWindow {
+ public:
+  // Makes the window hidden; raises EOSError when there is no display to make it on.
+  explicit SdlWindow(const WindowSettings& settings);
+  ~SdlWindow() override;
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // Shows the window and places it so that its outer frame has the stored place and size
+  // (once the window manager's frame is known; without a frame the client area gets the
+  // outer size).
+  void show();
+  int client_width() const;
+  int client_height() const;
+
+  std::optional<WindowEvent> poll() override;
+  std::optional<WindowEvent> wait(std::optional<std::uint32_t> timeout_ms) override;
+
+  PixelFormat screen_format() const override;
+  bool perform(DisplaySetupStep step, int width, int height) override;
+  void release() override;
+  bool screen_lost() const override;
+  bool restore_screen() override;
+  void present(const Surface& back, int x, int y, VerticalBlank wait) override;
+  void fill_background(Rgb color) override;
+
+  bool main_window_in_front() const override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace zarvel

@@ -1,0 +1,46 @@
+// What the main window is made with: its stored caption, outer place and size, and its icon.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zarvel {
+
+struct WindowSettings {
+  std::string caption;
+  // The outer frame's top-left corner on the screen and its outer size, frame included.
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  // 32 x 32 pixels, 0xAARRGGBB, top row first; empty for none.
+  std::vector<std::uint32_t> icon_argb;
+  int icon_size = 32;
+};
+
+// Outer geometry to client geometry for a frame of the given extents.
+struct FrameExtents {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+  bool any() const { return left != 0 || right != 0 || top != 0 || bottom != 0; }
+};
+
+struct ClientPlacement {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+
+// Where the client area goes so that the outer frame lands at the stored place and size.
+constexpr ClientPlacement client_placement(const WindowSettings& settings, FrameExtents frame) {
+  const int width = settings.width - frame.left - frame.right;
+  const int height = settings.height - frame.top - frame.bottom;
+  return {settings.left + frame.left, settings.top + frame.top, width > 1 ? width : 1,
+          height > 1 ? height : 1};
+}
+
+}  // namespace zarvel

@@ -1,0 +1,71 @@
+// Set-up and the drawn frame of the scene.
+#include "scene/scene.h"
+
+#include <span>
+#include <vector>
+
+#include "media/color_table.h"
+#include "platform/colors.h"
+#include "scene/title_step.h"
+
+namespace zarvel {
+
+void set_up_scene(SceneState& scene, TDXImageList& images, TDXDraw& draw,
+                  RandomGenerator& random, std::uint32_t seed) {
+  std::vector<const Picture*> pictures;
+  pictures.reserve(images.Items.size());
+  for (const TPictureCollectionItem& item : images.Items) pictures.push_back(&item.picture);
+  images.ColorTable = build_color_table(pictures);
+  draw.ColorTable = images.ColorTable;
+  draw.DefColorTable = images.ColorTable;
+  draw.UpdatePalette();
+  random.seed(seed);
+  for (int slot = 1; slot <= kFistSlotCount; ++slot) {
+    const TPictureCollectionItem& image = images.Items.at(static_cast<std::size_t>(image_of_slot(slot)));
+    FistSlot& fist = scene.Fists[static_cast<std::size_t>(slot - 1)];
+    fist.X = random.RandomBelow(draw.Width() - image.width());
+    fist.Y = random.RandomBelow(draw.Height() - image.height());
+    fist.DX = random.RandomBelow(3) + 1;
+    fist.DY = random.RandomBelow(3) + 1;
+  }
+}
+
+void move_fists(FistSlots& fists, int width, int height, const TDXImageList& images,
+                RandomGenerator& random) {
+  for (int slot = 1; slot <= kFistSlotCount; ++slot) {
+    const TPictureCollectionItem& image = images.Items.at(static_cast<std::size_t>(image_of_slot(slot)));
+    FistSlot& fist = fists[static_cast<std::size_t>(slot - 1)];
+    fist.X += fist.DX;
+    fist.Y += fist.DY;
+    // On an axis narrower than the picture both tests can hold; the second decides.
+    if (fist.X < 0) fist.DX = random.RandomBelow(3) + 1;
+    if (fist.X > width - image.width()) fist.DX = -(random.RandomBelow(3) + 1);
+    if (fist.Y < 0) fist.DY = random.RandomBelow(3) + 1;
+    if (fist.Y > height - image.height()) fist.DY = -(random.RandomBelow(3) + 1);
+  }
+}
+
+DrawnFrame draw_scene_frame(SceneState& scene, TDXDraw& draw, const TDXImageList& images,
+                            RandomGenerator& random) {
+  TDirectDrawSurface& back = *draw.Surface();
+  back.fill(kBackgroundRawValue);
+  move_fists(scene.Fists, back.width(), back.height(), images, random);
+  // Slot 8 first, so that the lower slot numbers lie on top.
+  for (int slot = kFistSlotCount; slot >= 1; --slot) {
+    const FistSlot& fist = scene.Fists[static_cast<std::size_t>(slot - 1)];
+    images.Items.at(static_cast<std::size_t>(image_of_slot(slot))).Draw(back, fist.X, fist.Y, 0);
+  }
+  const TitleFrame title = draw_title(images.Items.at(0), back, scene.TitlePhase);
+
+  TDirectDrawSurfaceCanvas& canvas = draw.Canvas();
+  canvas.Brush.Style = TBrushStyle::bsClear;
+  canvas.Font.Color = clWhite;
+  canvas.Font.Size = 4;
+  canvas.TextOut(0, back.height() - 12, kCaptionLine);
+  canvas.Release();
+
+  draw.Flip();
+  return {title.phase, title.alpha};
+}
+
+}  // namespace zarvel

@@ -1,0 +1,46 @@
+// The scene: its state, the set-up that places the fists, and the drawn part of the frame step
+// (clear, move and bounce, fists, title, caption line, present).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dx_draw.h"
+#include "platform/dx_image_list.h"
+#include "platform/random_generator.h"
+#include "scene/fist_slot.h"
+
+namespace zarvel {
+
+inline constexpr std::string_view kCaptionLine = "ZARVEL! ver 1.04 (press space or joy1)";
+// What every pixel of the back surface holds before anything is drawn: written unconverted.
+inline constexpr std::uint32_t kBackgroundRawValue = 100;
+
+struct SceneState {
+  FistSlots Fists{};
+  std::uint8_t TitlePhase = 0;  // counts down once per drawn frame, 255 following 0
+};
+
+// Set-up: the image list's colour table into both of the surface's tables, the palette
+// updated, the generator seeded, then four draws a slot (X, Y, DX, DY) for slots 1 to 8, within
+// the control's size (the back surface does not exist yet).
+void set_up_scene(SceneState& scene, TDXImageList& images, TDXDraw& draw,
+                  RandomGenerator& random, std::uint32_t seed);
+
+// One move of every slot on a W x H surface: step, then the four bounce tests, each drawing a
+// new speed magnitude of 1 to 3 when it holds. Positions are never clamped.
+void move_fists(FistSlots& fists, int width, int height, const TDXImageList& images,
+                RandomGenerator& random);
+
+// What a drawn frame used, for the frame trace.
+struct DrawnFrame {
+  int phase;
+  int alpha;
+};
+
+// The frame step after its gate (the caller has seen the can-draw test true): clear to the raw
+// value 100, move, draw slots 8 down to 1, the title, the caption line, then present.
+DrawnFrame draw_scene_frame(SceneState& scene, TDXDraw& draw, const TDXImageList& images,
+                            RandomGenerator& random);
+
+}  // namespace zarvel
