@@ -16,7 +16,6 @@ struct WindowSettings {
   int height = 0;
   // 32 x 32 pixels, 0xAARRGGBB, top row first; empty for none.
   std::vector<std::uint32_t> icon_argb;
-  int icon_size = 32;
 };
 
 // Outer geometry to client geometry for a frame of the given extents.

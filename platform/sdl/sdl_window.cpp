@@ -175,12 +175,18 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
     throw EOSError("Cannot make the window: " + reason);
   }
   g_main_window = state_->window;
-  if (!settings.icon_argb.empty()) {
-    state_->icon = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint32_t*>(state_->settings.icon_argb.data()), settings.icon_size,
-        settings.icon_size, 32, settings.icon_size * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (state_->icon != nullptr) SDL_SetWindowIcon(state_->window, state_->icon);
-  }
+  if (!settings.icon_argb.empty()) set_icon(settings.icon_argb);
+}
+
+void SdlWindow::set_icon(const std::vector<std::uint32_t>& argb) {
+  constexpr int kSize = 32;
+  if (argb.size() != kSize * kSize) return;
+  state_->settings.icon_argb = argb;
+  if (state_->icon != nullptr) SDL_FreeSurface(state_->icon);
+  // SDL copies the pixels into the window's icon; the surface only borrows them meanwhile.
+  state_->icon = SDL_CreateRGBSurfaceWithFormatFrom(state_->settings.icon_argb.data(), kSize,
+                                                    kSize, 32, kSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (state_->icon != nullptr) SDL_SetWindowIcon(state_->window, state_->icon);
 }
 
 SdlWindow::~SdlWindow() {

@@ -3,7 +3,9 @@
 // one streaming texture) and the error box. No SDL type appears here, so app/ can include it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/application.h"
 #include "platform/display_device.h"
@@ -47,6 +49,8 @@ class SdlWindow final : public EventSource, public DisplayDevice, public Foregro
   // (once the window manager's frame is known; without a frame the client area gets the
   // outer size).
   void show();
+  // 32 x 32 pixels, 0xAARRGGBB, top row first.
+  void set_icon(const std::vector<std::uint32_t>& argb);
   int client_width() const;
   int client_height() const;
 

@@ -1,0 +1,22 @@
+// The program's run from start-up to exit code: the title, the main window made from its stored
+// definition, the first showing, the message loop, and the shut-down.
+#pragma once
+
+#include <iosfwd>
+#include <string_view>
+
+#include "app/command_line.h"
+#include "app/program_platform.h"
+
+namespace zarvel {
+
+inline constexpr std::string_view kApplicationTitle = "zarvel!";
+inline constexpr std::string_view kStartUpErrorCaption = "Application Error";
+
+// Runs the toy on `platform` with the main window defined by `definition_text`. Returns 0
+// after a normal close (or the last of --frames), 1 when an error escapes the start-up or the
+// run's files cannot be written. Every error text also goes to `errors`.
+int run_program(const CommandLine& options, ProgramPlatform& platform,
+                std::string_view definition_text, std::ostream& errors);
+
+}  // namespace zarvel

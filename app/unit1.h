@@ -1,0 +1,86 @@
+// TForm1, the main window: its six components made from the stored definition in stored
+// order, the scene state, and the program's own two handlers, FormCreate (the scene's set-up)
+// and DXTimer1Timer (the frame step).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "app/command_line.h"
+#include "app/frame_trace.h"
+#include "app/program_platform.h"
+#include "input/dx_input.h"
+#include "platform/application.h"
+#include "platform/dx_draw.h"
+#include "platform/dx_image_list.h"
+#include "platform/dx_timer.h"
+#include "platform/random_generator.h"
+#include "platform/scripted_keyboard.h"
+#include "platform/stored_object.h"
+#include "scene/scene.h"
+#include "sound/dx_sound.h"
+#include "sound/dx_wave_list.h"
+
+namespace zarvel {
+
+// The window's pixels per inch, read once at start: the logical resolution fonts are sized
+// for.
+inline constexpr int kPixelsPerInch = 96;
+
+// The stored window settings: caption, outer place and size.
+WindowSettings window_settings_from(const StoredObject& form);
+// The window's icon from the white fist: its coloured pixels opaque, the rest transparent.
+std::vector<std::uint32_t> icon_from_picture(const Picture& picture);
+
+class TForm1 final : public ActivationListener {
+ public:
+  // Made once the window's own settings have been read and its window opened: every component
+  // made and given its stored settings, the links resolved, every component told that loading
+  // is complete, then OnCreate. An error before OnCreate escapes (it ends the start-up); one from FormCreate is
+  // shown in the error box and creation goes on.
+  TForm1(const StoredObject& definition, ProgramPlatform& platform, TApplication& application,
+         const CommandLine& options);
+  ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // The components, in stored order (destroyed in reverse).
+  TDXDraw DXDraw1;
+  TDXImageList DXImageList1;
+  TDXTimer DXTimer1;
+ private:
+  std::unique_ptr<ScriptedSpaceKeyboard> scripted_keyboard_;  // before DXInput1, which reads it
+ public:
+  TDXInput DXInput1;
+  TDXSound DXSound1;
+  TDXWaveList DXWaveList1;
+
+  SceneState scene;
+  RandomGenerator random;
+
+  void FormCreate();
+  void DXTimer1Timer(TDXTimer& sender, std::int32_t LagCount);
+
+  // The window has been shown: the client area's size, then the surface's set-up.
+  void shown(int client_width, int client_height);
+  // Ends the run's trace; raises when it could not be written.
+  void finish_trace();
+
+  std::uint64_t frame_steps() const { return frame_step_; }
+
+  void application_activated() override;
+  void application_deactivated() override;
+
+ private:
+  KeyboardDevice* keyboard_for_input(ProgramPlatform& platform, const CommandLine& options);
+
+  ProgramPlatform& platform_;
+  TApplication& application_;
+  std::optional<std::uint32_t> seed_;  // the time of day when not chosen
+  std::optional<std::uint64_t> frames_;
+  std::unique_ptr<FrameTrace> trace_;
+  std::uint64_t frame_step_ = 0;
+};
+
+}  // namespace zarvel

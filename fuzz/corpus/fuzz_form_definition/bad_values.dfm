@@ -1,0 +1,4 @@
+object A: T
+  X = {012}
+  Y = 12abc
+end

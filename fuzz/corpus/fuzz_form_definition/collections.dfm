@@ -1,0 +1,13 @@
+object A: T
+  Items = <
+    item
+      Name = 'Root'
+      Effects = <
+        item
+          EffectType = etNone
+        end>
+    end
+    item
+    end>
+  Empty = <>
+end

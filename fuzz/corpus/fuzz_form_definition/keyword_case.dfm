@@ -1,0 +1,4 @@
+OBJECT A: T
+  X = <ITEM Y = 1 End>
+  Object B: U END
+end

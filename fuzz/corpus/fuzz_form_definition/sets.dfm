@@ -1,0 +1,4 @@
+object A: T
+  Options = [doCenter, do3D]
+  Style = []
+end

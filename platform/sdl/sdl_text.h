@@ -1,0 +1,34 @@
+// The caption line's text renderer on SDL_ttf, with the face that fontconfig gives for the
+// asked name. No SDL type appears here.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/text_renderer.h"
+
+namespace zarvel {
+
+// The smallest character height at which the caption line stays legible; smaller asked
+// heights are raised to it (4 points would be 5 pixels, which no face can show readably).
+inline constexpr int kSmallestLegiblePixelHeight = 9;
+
+class SdlTextRenderer final : public TextRenderer {
+ public:
+  // Raises EOSError when SDL_ttf cannot start.
+  SdlTextRenderer();
+  ~SdlTextRenderer() override;
+  SdlTextRenderer(const SdlTextRenderer&) = delete;
+  SdlTextRenderer& operator=(const SdlTextRenderer&) = delete;
+
+  const TextMask& render(std::string_view face, int pixel_height, std::string_view text) override;
+
+  // The font file fontconfig chose for the last face asked (for the record and for tests).
+  const std::string& font_file() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace zarvel

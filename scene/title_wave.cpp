@@ -1,0 +1,188 @@
+// The fast wave-and-fade draw: the checks and the row geometry once per call and per row, and
+// one row loop per pixel format, drawing mode and sampling, chosen once per call.
+#include "scene/title_wave.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "scene/cos_table.h"
+
+namespace zarvel {
+namespace {
+
+// One in 16.16 fixed point: the steps below count source pixels in 65536ths.
+constexpr std::int64_t kFixedOne = 65536;
+
+enum class DrawMode : std::uint8_t { Copy, Blend };
+
+// One-to-one rows read consecutive source pixels; scaled rows step through the source in
+// 16.16 fixed point. The program's own title is always drawn one to one.
+enum class Sampling : std::uint8_t { OneToOne, Scaled };
+
+// The blend's weights, fixed for a call: the title's, and the surface pixel's, which is one
+// lower for red and green than for blue.
+struct BlendWeights {
+  std::uint32_t title;
+  std::uint32_t red_green_beneath;
+  std::uint32_t blue_beneath;
+};
+
+// What one row loop needs: the picture row, where drawing starts on the surface, how many
+// pixels to draw, and which title column the first of them shows.
+struct RowJob {
+  const std::byte* source_row;
+  std::byte* destination;
+  int count;
+  int pattern_left;
+  std::int64_t first_index;  // i of the first drawn pixel, counted from the row's unclipped start
+  std::int64_t x_step;
+};
+
+template <PixelFormat kFormat>
+std::uint32_t blend(std::uint32_t title, std::uint32_t beneath, const BlendWeights& weights) {
+  static constexpr ColorField kRed = traits(kFormat).red;
+  static constexpr ColorField kGreen = traits(kFormat).green;
+  static constexpr ColorField kBlue = traits(kFormat).blue;
+  // Every sum is non-negative, so the shift is the division by 256.
+  const std::uint32_t red =
+      (channel8(title, kRed) * weights.title + channel8(beneath, kRed) * weights.red_green_beneath) >> 8;
+  const std::uint32_t green = (channel8(title, kGreen) * weights.title +
+                               channel8(beneath, kGreen) * weights.red_green_beneath) >> 8;
+  const std::uint32_t blue =
+      (channel8(title, kBlue) * weights.title + channel8(beneath, kBlue) * weights.blue_beneath) >> 8;
+  // Only the three fields are written: every other bit of the result is 0.
+  return from_channel8(red, kRed) | from_channel8(green, kGreen) | from_channel8(blue, kBlue);
+}
+
+template <PixelFormat kFormat, DrawMode kMode>
+void put_pixel(std::uint32_t title, std::byte* to, const BlendWeights& weights) {
+  constexpr int kBytes = traits(kFormat).bytes_per_pixel;
+  if (is_color_key(kFormat, title)) return;
+  if constexpr (kMode == DrawMode::Copy) {
+    store_pixel(to, kBytes, title);
+  } else {
+    store_pixel(to, kBytes, blend<kFormat>(title, load_pixel(to, kBytes), weights));
+  }
+}
+
+template <PixelFormat kFormat, DrawMode kMode, Sampling kSampling>
+void draw_row(const RowJob& job, const BlendWeights& weights) {
+  constexpr int kBytes = traits(kFormat).bytes_per_pixel;
+  std::byte* to = job.destination;
+  if constexpr (kSampling == Sampling::OneToOne) {
+    const std::byte* from =
+        job.source_row + (job.pattern_left + static_cast<std::ptrdiff_t>(job.first_index)) * kBytes;
+    for (int n = 0; n < job.count; ++n, from += kBytes, to += kBytes) {
+      put_pixel<kFormat, kMode>(load_pixel(from, kBytes), to, weights);
+    }
+  } else {
+    // i * x step never exceeds the pattern width * 65536, so 64 bits always hold it.
+    std::int64_t position = job.first_index * job.x_step;
+    for (int n = 0; n < job.count; ++n, position += job.x_step, to += kBytes) {
+      const std::byte* from =
+          job.source_row + (job.pattern_left + static_cast<std::ptrdiff_t>(position / kFixedOne)) * kBytes;
+      put_pixel<kFormat, kMode>(load_pixel(from, kBytes), to, weights);
+    }
+  }
+}
+
+using RowDrawer = void (*)(const RowJob&, const BlendWeights&);
+
+template <PixelFormat kFormat, DrawMode kMode>
+RowDrawer pick_sampling(Sampling sampling) {
+  return sampling == Sampling::OneToOne ? &draw_row<kFormat, kMode, Sampling::OneToOne>
+                                        : &draw_row<kFormat, kMode, Sampling::Scaled>;
+}
+
+template <PixelFormat kFormat>
+RowDrawer pick_mode(DrawMode mode, Sampling sampling) {
+  // Indexed pixels are never blended, so that loop is not even made.
+  if constexpr (traits(kFormat).indexed) {
+    return pick_sampling<kFormat, DrawMode::Copy>(sampling);
+  } else {
+    return mode == DrawMode::Copy ? pick_sampling<kFormat, DrawMode::Copy>(sampling)
+                                  : pick_sampling<kFormat, DrawMode::Blend>(sampling);
+  }
+}
+
+RowDrawer pick_row_drawer(PixelFormat format, DrawMode mode, Sampling sampling) {
+  switch (format) {
+    case PixelFormat::Indexed8: return pick_mode<PixelFormat::Indexed8>(mode, sampling);
+    case PixelFormat::Rgb555: return pick_mode<PixelFormat::Rgb555>(mode, sampling);
+    case PixelFormat::Rgb565: return pick_mode<PixelFormat::Rgb565>(mode, sampling);
+    case PixelFormat::Rgb888: return pick_mode<PixelFormat::Rgb888>(mode, sampling);
+    case PixelFormat::Xrgb8888: return pick_mode<PixelFormat::Xrgb8888>(mode, sampling);
+  }
+  return nullptr;
+}
+
+bool inside(const Rect& rect, const TDirectDrawSurface& surface) {
+  return rect.width > 0 && rect.height > 0 && rect.left >= 0 && rect.top >= 0 &&
+         rect.width <= surface.width() - rect.left && rect.height <= surface.height() - rect.top;
+}
+
+}  // namespace
+
+void draw_wave_alpha(const TPictureCollectionItem& item, TDirectDrawSurface& destination, int x,
+                     int y, int width, int height, int pattern, int amplitude, int wave_length,
+                     int phase, int alpha) {
+  const TDirectDrawSurface* drawable = item.drawable();
+  if (!item.ready() || drawable == nullptr) return;
+  const std::optional<Rect> found = item.pattern_rect(pattern);
+  if (!found) return;
+  const Rect rect = *found;
+  // A negative size would draw nothing anyway (no rows, no columns); it is refused here with
+  // the zero sizes so that the steps below only ever divide by a positive size.
+  if (alpha <= 0 || width <= 0 || height <= 0) return;
+  if (destination.width() <= 0 || destination.height() <= 0) return;
+  if (drawable->width() <= 0 || drawable->height() <= 0) return;
+  if (!inside(rect, *drawable)) return;
+  if (drawable->format() != destination.format()) return;
+
+  // The destination first, then the picture; whichever lock is taken is released on return.
+  const std::optional<TDirectDrawSurface::Lock> destination_lock = destination.lock();
+  if (!destination_lock) return;
+  const std::optional<TDirectDrawSurface::Lock> source_lock = drawable->lock();
+  if (!source_lock) return;
+  Surface& target = destination_lock->surface();
+  const Surface& source = source_lock->surface();
+
+  const DrawMode mode = traits(target.format()).indexed || alpha >= 255 ? DrawMode::Copy : DrawMode::Blend;
+  const std::int64_t x_step = rect.width * kFixedOne / width;
+  const std::int64_t y_step = rect.height * kFixedOne / height;
+  const std::int64_t wave_step = wave_length == 0 ? 0 : 256 * kFixedOne / wave_length;
+  const Sampling sampling = x_step == kFixedOne ? Sampling::OneToOne : Sampling::Scaled;
+  const RowDrawer draw = pick_row_drawer(target.format(), mode, sampling);
+  // Blend mode only ever sees alpha from 1 to 254; copy mode ignores the weights.
+  const int weight = std::min(alpha, 255);
+  const BlendWeights weights{static_cast<std::uint32_t>(weight), static_cast<std::uint32_t>(255 - weight),
+                             static_cast<std::uint32_t>(256 - weight)};
+  const int bytes = traits(target.format()).bytes_per_pixel;
+  const std::int64_t surface_width = target.width();
+
+  // Rows keep their number r counted from the title's first row however many are cut off above,
+  // so the wave of a row does not depend on where the surface begins.
+  const std::int64_t first_row = std::max<std::int64_t>(0, -static_cast<std::int64_t>(y));
+  const std::int64_t end_row =
+      std::min<std::int64_t>(height, static_cast<std::int64_t>(target.height()) - y);
+  for (std::int64_t r = first_row; r < end_row; ++r) {
+    const std::int64_t k = ((phase * kFixedOne + r * wave_step) / kFixedOne) & 0xFF;
+    const long offset = std::lround(amplitude * sine_of(static_cast<int>(k)));
+    const std::int64_t row_left = static_cast<std::int64_t>(x) + offset;
+    const std::int64_t begin = std::max<std::int64_t>(row_left, 0);
+    const std::int64_t end = std::min<std::int64_t>(row_left + width, surface_width);
+    if (begin >= end) continue;
+    const int source_y = rect.top + static_cast<int>(r * y_step / kFixedOne);
+    const RowJob job{source.row(source_y),
+                     target.row(static_cast<int>(r + y)) + static_cast<std::ptrdiff_t>(begin) * bytes,
+                     static_cast<int>(end - begin),
+                     rect.left,
+                     begin - row_left,
+                     x_step};
+    draw(job, weights);
+  }
+}
+
+}  // namespace zarvel

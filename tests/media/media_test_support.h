@@ -1,0 +1,243 @@
+// Helpers of the media tests: reading the tree's media files, little-endian fields, and small
+// builders of bitmaps, icons and RIFF files to feed the readers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/picture.h"
+
+namespace zarvel::testing {
+
+using Bytes = std::vector<std::byte>;
+
+inline std::filesystem::path media_directory() {
+  return std::filesystem::path(ZARVEL_SOURCE_DIR) / "media";
+}
+
+inline Bytes read_file(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<char> chars((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
+  Bytes bytes(chars.size());
+  for (std::size_t i = 0; i < chars.size(); ++i) bytes[i] = static_cast<std::byte>(chars[i]);
+  return bytes;
+}
+
+inline Bytes read_media(std::string_view name) { return read_file(media_directory() / name); }
+
+inline std::uint32_t u8_at(std::span<const std::byte> b, std::size_t at) {
+  return std::to_integer<std::uint32_t>(b[at]);
+}
+inline std::uint32_t u16_at(std::span<const std::byte> b, std::size_t at) {
+  return u8_at(b, at) | (u8_at(b, at + 1) << 8);
+}
+inline std::uint32_t u32_at(std::span<const std::byte> b, std::size_t at) {
+  return u16_at(b, at) | (u16_at(b, at + 2) << 16);
+}
+inline std::string text_at(std::span<const std::byte> b, std::size_t at, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text.push_back(static_cast<char>(u8_at(b, at + i)));
+  return text;
+}
+
+inline void set_u8(Bytes& b, std::size_t at, std::uint32_t value) {
+  b[at] = static_cast<std::byte>(value & 0xFF);
+}
+inline void set_u16(Bytes& b, std::size_t at, std::uint32_t value) {
+  set_u8(b, at, value);
+  set_u8(b, at + 1, value >> 8);
+}
+inline void set_u32(Bytes& b, std::size_t at, std::uint32_t value) {
+  set_u16(b, at, value & 0xFFFF);
+  set_u16(b, at + 2, value >> 16);
+}
+
+inline void append_u8(Bytes& b, std::uint32_t value) { b.push_back(static_cast<std::byte>(value & 0xFF)); }
+inline void append_u16(Bytes& b, std::uint32_t value) {
+  append_u8(b, value);
+  append_u8(b, value >> 8);
+}
+inline void append_u32(Bytes& b, std::uint32_t value) {
+  append_u16(b, value & 0xFFFF);
+  append_u16(b, value >> 16);
+}
+inline void append_text(Bytes& b, std::string_view text) {
+  for (const char c : text) append_u8(b, static_cast<unsigned char>(c));
+}
+inline void append(Bytes& b, std::span<const std::byte> more) { b.insert(b.end(), more.begin(), more.end()); }
+
+inline Bytes prefix(std::span<const std::byte> bytes, std::size_t count) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+// A picture record: the class name's length, the name, the data.
+inline Bytes picture_record(std::string_view class_name, std::span<const std::byte> data) {
+  Bytes record;
+  append_u8(record, static_cast<std::uint32_t>(class_name.size()));
+  append_text(record, class_name);
+  append(record, data);
+  return record;
+}
+
+// A small paletted bitmap without a file header. `indices` holds width * height palette
+// indices, top row first; `colors` is the stored colour table.
+struct DibSpec {
+  std::int32_t width = 3;
+  std::int32_t height = 2;  // negative: stored top row first
+  std::uint16_t bits_per_pixel = 4;
+  std::uint32_t colors_used = 0;
+  std::uint32_t header_size = 40;
+  std::vector<ColorTableEntry> colors;
+  std::vector<std::uint8_t> indices;
+};
+
+inline std::uint32_t stride_of(std::int64_t width, std::int64_t bits) {
+  return static_cast<std::uint32_t>((width * bits + 31) / 32 * 4);
+}
+
+// 4-bit rows, bottom row first, high half first: the pixels top row first.
+inline std::vector<std::uint8_t> decode_4bit(std::span<const std::byte> rows, int width, int height) {
+  const std::uint32_t stride = stride_of(width, 4);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height));
+  for (int y = 0; y < height; ++y) {
+    const std::size_t row = static_cast<std::size_t>(height - 1 - y) * stride;
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t b = u8_at(rows, row + static_cast<std::size_t>(x / 2));
+      pixels[static_cast<std::size_t>(y * width + x)] =
+          static_cast<std::uint8_t>(x % 2 == 0 ? b >> 4 : b & 0xF);
+    }
+  }
+  return pixels;
+}
+
+inline void append_info_header(Bytes& out, const DibSpec& spec, std::int32_t height_field) {
+  append_u32(out, spec.header_size);
+  append_u32(out, static_cast<std::uint32_t>(spec.width));
+  append_u32(out, static_cast<std::uint32_t>(height_field));
+  append_u16(out, 1);
+  append_u16(out, spec.bits_per_pixel);
+  append_u32(out, 0);
+  append_u32(out, 0);
+  append_u32(out, 0);
+  append_u32(out, 0);
+  append_u32(out, spec.colors_used);
+  append_u32(out, 0);
+  for (std::uint32_t i = 40; i < spec.header_size; ++i) append_u8(out, 0);
+  for (const ColorTableEntry& c : spec.colors) {
+    append_u8(out, c.blue);
+    append_u8(out, c.green);
+    append_u8(out, c.red);
+    append_u8(out, c.reserved);
+  }
+}
+
+inline void append_index_rows(Bytes& out, const DibSpec& spec, bool top_down) {
+  const std::int64_t rows = spec.height < 0 ? -std::int64_t{spec.height} : spec.height;
+  const std::uint32_t stride = stride_of(spec.width, spec.bits_per_pixel);
+  for (std::int64_t stored = 0; stored < rows; ++stored) {
+    const std::int64_t y = top_down ? stored : rows - 1 - stored;
+    Bytes row(stride, std::byte{0});
+    for (std::int64_t x = 0; x < spec.width; ++x) {
+      const std::uint32_t index = spec.indices[static_cast<std::size_t>(y * spec.width + x)];
+      const std::int64_t bit = x * spec.bits_per_pixel;
+      const auto shift = static_cast<unsigned>(8 - spec.bits_per_pixel - bit % 8);
+      row[static_cast<std::size_t>(bit / 8)] |= static_cast<std::byte>(index << shift);
+    }
+    append(out, row);
+  }
+}
+
+inline Bytes dib_bytes(const DibSpec& spec) {
+  Bytes out;
+  append_info_header(out, spec, spec.height);
+  append_index_rows(out, spec, spec.height < 0);
+  return out;
+}
+
+// An icon file with one image made of `spec` (bottom-up) and a mask of width * height flags,
+// top row first (empty: all zero).
+inline Bytes icon_bytes(const DibSpec& spec, const std::vector<std::uint8_t>& mask) {
+  Bytes image;
+  append_info_header(image, spec, 2 * spec.height);
+  append_index_rows(image, spec, false);
+  const std::uint32_t mask_stride = stride_of(spec.width, 1);
+  for (std::int32_t y = spec.height - 1; y >= 0; --y) {
+    Bytes row(mask_stride, std::byte{0});
+    for (std::int32_t x = 0; x < spec.width && !mask.empty(); ++x) {
+      if (mask[static_cast<std::size_t>(y * spec.width + x)] != 0) {
+        row[static_cast<std::size_t>(x / 8)] |= static_cast<std::byte>(0x80U >> (x % 8));
+      }
+    }
+    append(image, row);
+  }
+  Bytes out;
+  append_u16(out, 0);
+  append_u16(out, 1);
+  append_u16(out, 1);
+  append_u8(out, static_cast<std::uint32_t>(spec.width));
+  append_u8(out, static_cast<std::uint32_t>(spec.height));
+  append_u8(out, 0);
+  append_u8(out, 0);
+  append_u16(out, 0);
+  append_u16(out, 0);
+  append_u32(out, static_cast<std::uint32_t>(image.size()));
+  append_u32(out, 22);
+  append(out, image);
+  return out;
+}
+
+// One RIFF chunk; `append_chunk` adds the pad byte after an odd-sized body.
+inline void append_chunk(Bytes& out, std::string_view id, std::span<const std::byte> body) {
+  append_text(out, id);
+  append_u32(out, static_cast<std::uint32_t>(body.size()));
+  append(out, body);
+  if (body.size() % 2 != 0) append_u8(out, 0);
+}
+
+struct FormatSpec {
+  std::uint32_t format_tag = 1;
+  std::uint32_t channels = 1;
+  std::uint32_t samples_per_second = 22050;
+  std::uint32_t bytes_per_second = 22050;
+  std::uint32_t block_align = 1;
+  std::uint32_t bits_per_sample = 8;
+};
+
+inline Bytes format_body(const FormatSpec& f) {
+  Bytes body;
+  append_u16(body, f.format_tag);
+  append_u16(body, f.channels);
+  append_u32(body, f.samples_per_second);
+  append_u32(body, f.bytes_per_second);
+  append_u16(body, f.block_align);
+  append_u16(body, f.bits_per_sample);
+  return body;
+}
+
+// "RIFF", a size field (here simply the true one; readers must not rely on it), "WAVE", and
+// whatever chunks the caller appends.
+inline Bytes riff_wave_header() {
+  Bytes out;
+  append_text(out, "RIFF");
+  append_u32(out, 0);
+  append_text(out, "WAVE");
+  return out;
+}
+
+inline void fix_riff_size(Bytes& riff) { set_u32(riff, 4, static_cast<std::uint32_t>(riff.size() - 8)); }
+
+inline Bytes bytes_of(std::initializer_list<unsigned> values) {
+  Bytes out;
+  for (const unsigned v : values) append_u8(out, v);
+  return out;
+}
+
+}  // namespace zarvel::testing
