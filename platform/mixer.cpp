@@ -56,10 +56,12 @@ struct IntegerTraits {
   static Wide widen(Stored value) { return static_cast<Wide>(Wide{value} - kBias); }
   static Wide interpolate(Wide from, Wide to, std::uint32_t fraction) {
     return static_cast<Wide>(
-        from + ((static_cast<std::int64_t>(to) - from) * std::int64_t{fraction} >>
-                kInterpolationBits));
+        from +
+        ((static_cast<std::int64_t>(to) - from) * std::int64_t{fraction} >> kInterpolationBits));
   }
-  static Stored narrow(Wide sum) { return static_cast<Stored>(std::clamp(sum, kLowest, kHighest) + kBias); }
+  static Stored narrow(Wide sum) {
+    return static_cast<Stored>(std::clamp(sum, kLowest, kHighest) + kBias);
+  }
 };
 
 using Unsigned8Traits = IntegerTraits<std::uint8_t, std::int32_t, -8, 128>;
@@ -94,13 +96,14 @@ void convert_samples(const PcmSound& source, std::size_t frames, const AudioForm
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
   };
   const auto channels = static_cast<std::size_t>(format.channels);
-  auto& stored = samples.emplace<std::vector<typename Traits::Stored>>(
-      frames * channels, Traits::from_16_bit(0));
+  auto& stored = samples.emplace<std::vector<typename Traits::Stored>>(frames * channels,
+                                                                       Traits::from_16_bit(0));
   for (std::size_t frame = 0; frame < frames; ++frame) {
     typename Traits::Stored* out = stored.data() + frame * channels;
     if (channels == 1) {
       std::int32_t total = 0;
-      for (std::size_t channel = 0; channel < source_channels; ++channel) total += read(frame, channel);
+      for (std::size_t channel = 0; channel < source_channels; ++channel)
+        total += read(frame, channel);
       out[0] = Traits::from_16_bit(total / static_cast<std::int32_t>(source_channels));
     } else if (source_channels == 1) {
       out[0] = out[1] = Traits::from_16_bit(read(frame, 0));
@@ -135,8 +138,7 @@ auto& sum_buffer(std::vector<std::int32_t>& narrow, std::vector<std::int64_t>& w
 }  // namespace
 
 std::span<const std::byte> MixerSound::bytes() const {
-  return std::visit([](const auto& stored) { return std::as_bytes(std::span(stored)); },
-                    samples_);
+  return std::visit([](const auto& stored) { return std::as_bytes(std::span(stored)); }, samples_);
 }
 
 Mixer::Mixer() : slots_(std::make_unique<VoiceSlot[]>(kVoiceCapacity)) {}
@@ -147,7 +149,8 @@ void Mixer::configure(const AudioFormat& format) {
   release_all_voices();
   format_ = format;
   configured_ = format.frequency > 0 && format.channels > 0;
-  const std::size_t values = configured_ ? kChunkFrames * static_cast<std::size_t>(format.channels) : 0;
+  const std::size_t values =
+      configured_ ? kChunkFrames * static_cast<std::size_t>(format.channels) : 0;
   sum_narrow_.assign(format.sample_format == SampleFormat::Unsigned8 ||
                              format.sample_format == SampleFormat::Signed8 ||
                              format.sample_format == SampleFormat::Signed16
@@ -163,7 +166,8 @@ std::shared_ptr<const MixerSound> Mixer::load(const PcmSound& source) const {
                          (source.bits_per_sample == 8 || source.bits_per_sample == 16);
   if (!supported) return nullptr;
   auto sound = std::make_shared<MixerSound>();
-  const auto bytes_per_frame = static_cast<std::size_t>(source.channels * source.bits_per_sample / 8);
+  const auto bytes_per_frame =
+      static_cast<std::size_t>(source.channels * source.bits_per_sample / 8);
   sound->frames_ = source.bytes.size() / bytes_per_frame;
   sound->frequency_ = source.frequency;
   // The sound's rate as a step through its frames for every output frame, rounded to the

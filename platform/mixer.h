@@ -31,9 +31,9 @@ struct PcmSound {
 class MixerSound {
  public:
   // One vector for each sample type; the one of the output's format holds the samples.
-  using Samples = std::variant<std::vector<std::uint8_t>, std::vector<std::int8_t>,
-                               std::vector<std::int16_t>, std::vector<std::int32_t>,
-                               std::vector<float>>;
+  using Samples =
+      std::variant<std::vector<std::uint8_t>, std::vector<std::int8_t>, std::vector<std::int16_t>,
+                   std::vector<std::int32_t>, std::vector<float>>;
 
   std::size_t frames() const { return frames_; }
   int frequency() const { return frequency_; }
@@ -97,7 +97,9 @@ class Mixer {
   std::size_t voice_count() const { return voice_count_; }
 
   // Muted, every voice goes on advancing but the output is silent.
-  void set_muted(Muting muting) { muted_.store(muting == Muting::Muted, std::memory_order_relaxed); }
+  void set_muted(Muting muting) {
+    muted_.store(muting == Muting::Muted, std::memory_order_relaxed);
+  }
   bool muted() const { return muted_.load(std::memory_order_relaxed); }
 
   // The output's thread: fills `output` with whole frames of the configured format (any

@@ -3,8 +3,10 @@
 #include "scene/title_wave.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "scene/cos_table.h"
@@ -41,7 +43,7 @@ struct RowJob {
 };
 
 template <PixelFormat kFormat>
-std::uint32_t blend(std::uint32_t title, std::uint32_t beneath, const BlendWeights& weights) {
+inline std::uint32_t blend(std::uint32_t title, std::uint32_t beneath, const BlendWeights& weights) {
   static constexpr ColorField kRed = traits(kFormat).red;
   static constexpr ColorField kGreen = traits(kFormat).green;
   static constexpr ColorField kBlue = traits(kFormat).blue;
@@ -56,14 +58,56 @@ std::uint32_t blend(std::uint32_t title, std::uint32_t beneath, const BlendWeigh
   return from_channel8(red, kRed) | from_channel8(green, kGreen) | from_channel8(blue, kBlue);
 }
 
-template <PixelFormat kFormat, DrawMode kMode>
-void put_pixel(std::uint32_t title, std::byte* to, const BlendWeights& weights) {
-  constexpr int kBytes = traits(kFormat).bytes_per_pixel;
-  if (is_color_key(kFormat, title)) return;
-  if constexpr (kMode == DrawMode::Copy) {
-    store_pixel(to, kBytes, title);
+// A raw pixel of a size known at compile time, little-endian like Surface::pixel; on the usual
+// little-endian machine one plain load or store.
+template <int kBytes>
+std::uint32_t load(const std::byte* from) {
+  if constexpr (kBytes == 3 || std::endian::native != std::endian::little) {
+    return load_pixel(from, kBytes);
+  } else if constexpr (kBytes == 1) {
+    return std::to_integer<std::uint32_t>(*from);
+  } else if constexpr (kBytes == 2) {
+    std::uint16_t value;
+    std::memcpy(&value, from, 2);
+    return value;
   } else {
-    store_pixel(to, kBytes, blend<kFormat>(title, load_pixel(to, kBytes), weights));
+    std::uint32_t value;
+    std::memcpy(&value, from, 4);
+    return value;
+  }
+}
+
+template <int kBytes>
+void store(std::byte* to, std::uint32_t value) {
+  if constexpr (kBytes == 3 || std::endian::native != std::endian::little) {
+    store_pixel(to, kBytes, value);
+  } else if constexpr (kBytes == 1) {
+    *to = static_cast<std::byte>(value);
+  } else if constexpr (kBytes == 2) {
+    const auto narrow = static_cast<std::uint16_t>(value);
+    std::memcpy(to, &narrow, 2);
+  } else {
+    std::memcpy(to, &value, 4);
+  }
+}
+
+// One pixel: left alone where the title shows the colour key, else copied or blended. Forced
+// inline, as it is the body of every row loop.
+template <PixelFormat kFormat, DrawMode kMode>
+[[gnu::always_inline]] inline void put_pixel(const std::byte* from, std::byte* to,
+                                             const BlendWeights& weights) {
+  constexpr int kBytes = traits(kFormat).bytes_per_pixel;
+  const std::uint32_t title = load<kBytes>(from);
+  if constexpr (kMode == DrawMode::Copy) {
+    // Letters switch between key and colour every few pixels, too often for the branch
+    // predictor; a copy is cheap enough to choose by a select and write the pixel back either
+    // way (measured: 8-bit copies take two thirds of the time of the branching loop).
+    const std::uint32_t beneath = load<kBytes>(to);
+    store<kBytes>(to, is_color_key(kFormat, title) ? beneath : title);
+  } else {
+    // A blend costs more than a mispredicted branch, so the key still skips it.
+    if (is_color_key(kFormat, title)) return;
+    store<kBytes>(to, blend<kFormat>(title, load<kBytes>(to), weights));
   }
 }
 
@@ -75,7 +119,7 @@ void draw_row(const RowJob& job, const BlendWeights& weights) {
     const std::byte* from =
         job.source_row + (job.pattern_left + static_cast<std::ptrdiff_t>(job.first_index)) * kBytes;
     for (int n = 0; n < job.count; ++n, from += kBytes, to += kBytes) {
-      put_pixel<kFormat, kMode>(load_pixel(from, kBytes), to, weights);
+      put_pixel<kFormat, kMode>(from, to, weights);
     }
   } else {
     // i * x step never exceeds the pattern width * 65536, so 64 bits always hold it.
@@ -83,7 +127,7 @@ void draw_row(const RowJob& job, const BlendWeights& weights) {
     for (int n = 0; n < job.count; ++n, position += job.x_step, to += kBytes) {
       const std::byte* from =
           job.source_row + (job.pattern_left + static_cast<std::ptrdiff_t>(position / kFixedOne)) * kBytes;
-      put_pixel<kFormat, kMode>(load_pixel(from, kBytes), to, weights);
+      put_pixel<kFormat, kMode>(from, to, weights);
     }
   }
 }

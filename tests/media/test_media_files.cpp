@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ostream>
 #include <set>
 #include <utility>
 
@@ -150,7 +151,9 @@ TEST_F(TitlePixels, UsesOnlyFourColoursInTheStatedProportions) {
 
 TEST_F(TitlePixels, RingIsPureWhiteTouchesAllFourBordersAndIsWidestAtItsEnds) {
   for (std::size_t i = 0; i < pixels_.size(); ++i) {
-    if (ring_[i]) EXPECT_EQ(pixels_[i], kWhite) << "pixel " << i;
+    if (ring_[i]) {
+      EXPECT_EQ(pixels_[i], kWhite) << "pixel " << i;
+    }
   }
   auto row_has_ring = [&](int y) {
     for (int x = 0; x < kTitleWidth; ++x) if (ring(x, y)) return true;
@@ -268,6 +271,8 @@ std::set<std::pair<int, int>> fist_shape() {
 struct FistCase {
   const char* file;
   std::uint8_t color;
+  // Test failures name the case, not its bytes.
+  friend void PrintTo(const FistCase& c, std::ostream* out) { *out << c.file; }
 };
 
 class FistFile : public ::testing::TestWithParam<FistCase> {};
@@ -338,6 +343,8 @@ struct SoundCase {
   const char* file;
   std::uint32_t samples;
   double seconds;
+  // Test failures name the case, not its bytes.
+  friend void PrintTo(const SoundCase& c, std::ostream* out) { *out << c.file; }
 };
 
 std::vector<int> sound_samples(const Bytes& file) {
@@ -373,7 +380,9 @@ TEST_P(SoundFile, IsAnOrdinaryEightBitMonoWavFile) {
   EXPECT_EQ(u16_at(file, 34), 8U);
   EXPECT_EQ(text_at(file, 36, 4), "data");
   EXPECT_EQ(u32_at(file, 40), n);
-  if (n % 2 != 0) EXPECT_EQ(u8_at(file, file.size() - 1), 0U);
+  if (n % 2 != 0) {
+    EXPECT_EQ(u8_at(file, file.size() - 1), 0U);
+  }
   EXPECT_NEAR(n / 22050.0, GetParam().seconds, 0.0005);
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <limits>
+#include <ostream>
 
 #include "media/picture_record.h"
 #include "media/stored_records.h"
@@ -95,6 +96,8 @@ TEST(PictureRecordOfTheMedia, FistsDecodeAsOpaqueIconsOfOneColour) {
 struct DibCase {
   const char* name;
   DibSpec spec;
+  // Test failures name the case, not its bytes.
+  friend void PrintTo(const DibCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DibRecord : public ::testing::TestWithParam<DibCase> {};
@@ -120,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DibCase{"FewerColoursThanTheDepthAllows", patterned(5, 2, 8, 3)},
                       DibCase{"LaterHeaderVersion", with_header_size(patterned(4, 2, 4), 124)},
                       DibCase{"OnePixel", patterned(1, 1, 1)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(IconRecord, DecodesEachDepthWithItsMask) {
   for (const std::uint16_t bits : {std::uint16_t{1}, std::uint16_t{4}, std::uint16_t{8}}) {
@@ -163,6 +166,8 @@ struct Malformed {
   const char* name;
   std::function<Bytes()> make;
   const char* message;  // a part of the error message
+  // Test failures name the case, not its bytes.
+  friend void PrintTo(const Malformed& c, std::ostream* out) { *out << c.name; }
 };
 
 Bytes small_dib() { return dib_bytes(patterned(3, 2, 4)); }
@@ -262,7 +267,7 @@ TEST_P(MalformedPictureRecord, IsRejectedWithAClearMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedPictureRecord, ::testing::ValuesIn(kMalformed),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // Every proper prefix of a valid record is rejected: there is nothing optional at the end of a
 // bitmap or an icon.

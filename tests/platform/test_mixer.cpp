@@ -62,9 +62,8 @@ TEST(MixerTest, ConvertsEightBitMonoOnceAtLoadToTheOutputsFormatAndLayout) {
        {-2147483648.0, -2147483648.0, -1073741824, -1073741824, 0, 0, 1073741824, 1073741824,
         2130706432, 2130706432}},
       // Centred: the front pair carries the sound, further channels are silent.
-      {{48000, 4, SampleFormat::Signed16},
-       {-32768, -32768, 0, 0, -16384, -16384, 0, 0, 0, 0, 0, 0, 16384, 16384, 0, 0, 32512, 32512,
-        0, 0}},
+      {{48000, 4, SampleFormat::Signed16}, {-32768, -32768, 0, 0, -16384, -16384, 0, 0, 0, 0, 0, 0,
+                                            16384,  16384,  0, 0, 32512,  32512,  0, 0}},
   };
   for (const ConversionCase& test : cases) {
     Mixer mixer;
@@ -140,11 +139,18 @@ TEST(MixerTest, DoublingTheRateInterpolatesBetweenNeighbouringSamples) {
   const std::vector<std::uint8_t> samples{10, 20, 60, 250, 0};
   const VoiceId voice = started_voice(mixer, mono_8_bit(samples));
   const std::vector<double> out = mix_values(mixer, 12);
-  const std::vector<double> expected{
-      value_16(10),  (value_16(10) + value_16(20)) / 2,  value_16(20),
-      (value_16(20) + value_16(60)) / 2, value_16(60), (value_16(60) + value_16(250)) / 2,
-      value_16(250), (value_16(250) + value_16(0)) / 2, value_16(0),
-      value_16(0),   0, 0};
+  const std::vector<double> expected{value_16(10),
+                                     (value_16(10) + value_16(20)) / 2,
+                                     value_16(20),
+                                     (value_16(20) + value_16(60)) / 2,
+                                     value_16(60),
+                                     (value_16(60) + value_16(250)) / 2,
+                                     value_16(250),
+                                     (value_16(250) + value_16(0)) / 2,
+                                     value_16(0),
+                                     value_16(0),
+                                     0,
+                                     0};
   EXPECT_EQ(out, expected);
   EXPECT_FALSE(mixer.voice_playing(voice));
 }
@@ -176,11 +182,11 @@ struct ClampCase {
 TEST(MixerTest, TheSumOfManyLoudVoicesClampsInsteadOfWrapping) {
   const std::vector<std::uint8_t> loud(16, 255);
   const std::vector<std::uint8_t> quiet(16, 0);
-  for (const ClampCase test : {ClampCase{SampleFormat::Signed16, 32767, -32768},
-                               ClampCase{SampleFormat::Float32, 1.0, -1.0},
-                               ClampCase{SampleFormat::Unsigned8, 127, -128},
-                               ClampCase{SampleFormat::Signed8, 127, -128},
-                               ClampCase{SampleFormat::Signed32, 2147483647.0, -2147483648.0}}) {
+  for (const ClampCase test :
+       {ClampCase{SampleFormat::Signed16, 32767, -32768},
+        ClampCase{SampleFormat::Float32, 1.0, -1.0}, ClampCase{SampleFormat::Unsigned8, 127, -128},
+        ClampCase{SampleFormat::Signed8, 127, -128},
+        ClampCase{SampleFormat::Signed32, 2147483647.0, -2147483648.0}}) {
     for (const auto* samples : {&loud, &quiet}) {
       Mixer mixer;
       mixer.configure({22050, 2, test.format});

@@ -83,7 +83,8 @@ class DiskAudioTest : public ::testing::Test {
 
   std::vector<double> captured(SampleFormat format) const {
     std::ifstream in(capture_, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
     const auto size = static_cast<std::size_t>(bytes_per_sample(format));
     std::vector<double> values(bytes.size() / size);
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -248,6 +249,16 @@ TEST(SdlAudioTest, ADriverThatCannotStartMeansNoOutput) {
   output->stop();
   output->close();
   EXPECT_EQ(output->open(mixer).result, OpenResult::NoOutput);
+}
+
+TEST(SdlAudioTest, ADeviceThatRefusesToOpenMeansNoOutput) {
+  // The disk driver starts, but its device cannot open a file in a folder that is not there.
+  const ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+  const ScopedEnvironment file("SDL_DISKAUDIOFILE", "/nonexistent-folder/zarvel/out.raw");
+  const std::unique_ptr<AudioOutput> output = make_sdl_audio_output();
+  Mixer mixer;
+  EXPECT_EQ(output->open(mixer).result, OpenResult::NoOutput);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 }  // namespace

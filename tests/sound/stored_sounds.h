@@ -18,7 +18,8 @@ inline void append_text(std::vector<std::byte>& bytes, const char* text) {
 }
 
 inline void append_u32(std::vector<std::byte>& bytes, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::byte>(value >> shift));
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes.push_back(static_cast<std::byte>(value >> shift));
 }
 
 inline void append_u16(std::vector<std::byte>& bytes, std::uint16_t value) {

@@ -17,8 +17,8 @@ namespace zarvel {
 namespace {
 
 using testing::ItemSettings;
-using testing::test_samples;
 using testing::sound_properties;
+using testing::test_samples;
 using testing::wave_list_properties;
 
 constexpr AudioFormat kExactFormat{22050, 1, SampleFormat::Signed16};
@@ -28,7 +28,7 @@ double value_16(std::uint8_t sample) { return (sample - 128) * 256.0; }
 struct OpenCase {
   OpenResult result;
   bool opened;
-  std::optional<std::string> message;     // of the exception that escapes, if any
+  std::optional<std::string> message;  // of the exception that escapes, if any
   std::optional<std::string> class_name;
 };
 
@@ -119,7 +119,8 @@ TEST(DXSoundTest, TheListLoadsItsMastersWhicheverOfTheTwoIsLinkedFirst) {
     TDXSound sound(output);
     TDXWaveList list;
     sound.load(sound_properties());
-    list.load(wave_list_properties({{"roll2", test_samples(300)}, {"cimbroll", test_samples(301)}}));
+    list.load(
+        wave_list_properties({{"roll2", test_samples(300)}, {"cimbroll", test_samples(301)}}));
     if (order == Order::LinkThenOpen) list.link(sound);
     sound.loaded();
     if (order == Order::OpenThenLink) list.link(sound);

@@ -31,8 +31,9 @@ FrameLoopRun run_frame_steps(OpenResult open_result, std::uint32_t seed) {
   TDXSound DXSound1(output);
   TDXWaveList DXWaveList1;
   DXSound1.load(testing::sound_properties());
-  DXWaveList1.load(testing::wave_list_properties(
-      {{"roll2", test_samples(2500)}, {"snaretun", test_samples(4300)}, {"cimbroll", test_samples(2500)}}));
+  DXWaveList1.load(testing::wave_list_properties({{"roll2", test_samples(2500)},
+                                                  {"snaretun", test_samples(4300)},
+                                                  {"cimbroll", test_samples(2500)}}));
   DXWaveList1.link(DXSound1);
   DXSound1.loaded();
 
@@ -45,7 +46,8 @@ FrameLoopRun run_frame_steps(OpenResult open_result, std::uint32_t seed) {
       DXWaveList1.Items(s).Play(WaitMode::NoWait);
       run.draws.push_back(static_cast<std::int32_t>(s));
     }
-    for (int bounce = 0; bounce < step % 4; ++bounce) run.draws.push_back(generator.RandomBelow(3) + 1);
+    for (int bounce = 0; bounce < step % 4; ++bounce)
+      run.draws.push_back(generator.RandomBelow(3) + 1);
     output.pull(220);
   }
   for (std::size_t index = 0; index < DXWaveList1.Count(); ++index) {
@@ -68,7 +70,8 @@ TEST(PressDrawsTest, WithoutOutputTheRandomDrawsAreTheSameAsWithOne) {
 TEST(PressDrawsTest, EachSoundIsChosenAboutAThirdOfTheTime) {
   RandomGenerator generator(12345);
   std::vector<int> counts(3, 0);
-  for (int press = 0; press < 30000; ++press) ++counts[static_cast<std::size_t>(generator.RandomBelow(3))];
+  for (int press = 0; press < 30000; ++press)
+    ++counts[static_cast<std::size_t>(generator.RandomBelow(3))];
   for (const int count : counts) EXPECT_NEAR(count, 10000, 400);
 }
 

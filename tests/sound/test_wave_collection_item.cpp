@@ -82,14 +82,17 @@ TEST_F(WaveItemTest, ReadsItsStoredSettingsAndWave) {
 }
 
 TEST_F(WaveItemTest, AMalformedWaveRecordFailsWhileTheDefinitionIsRead) {
-  std::vector<StoredProperty> properties = testing::wave_list_properties({{"roll2", test_samples(10)}});
+  std::vector<StoredProperty> properties =
+      testing::wave_list_properties({{"roll2", test_samples(10)}});
   std::vector<std::byte>& record = properties[1].value.items[0].properties[3].value.binary;
   record[8] = std::byte{'X'};  // "WAVE" becomes "XAVE"
   EXPECT_THROW(list_.load(properties), EReadError);
 }
 
 TEST_F(WaveItemTest, AnIndexOutsideTheListIsAListError) {
-  open({{"roll2", test_samples(10)}, {"snaretun", test_samples(10)}, {"cimbroll", test_samples(10)}});
+  open({{"roll2", test_samples(10)},
+        {"snaretun", test_samples(10)},
+        {"cimbroll", test_samples(10)}});
   try {
     list_.Items(3);
     FAIL() << "no error";
@@ -265,7 +268,8 @@ TEST_F(WaveItemTest, TheThreeStoredSoundsLoadWithTheirLengths) {
   for (const MediaCase& medium : media) {
     std::ifstream in(std::string(ZARVEL_SOURCE_DIR) + "/media/" + medium.file, std::ios::binary);
     ASSERT_TRUE(in) << medium.file;
-    const std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> text((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
     std::vector<std::byte> file(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) file[i] = static_cast<std::byte>(text[i]);
     items.value.items.push_back(

@@ -1,0 +1,242 @@
+// The program on fakes: start-up and its errors, the first showing, the frame step's order and
+// gate, activation, and the run's end.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/form1_definition.h"
+#include "app/form_definition_reader.h"
+#include "app/program.h"
+#include "app/unit1.h"
+#include "platform/errors.h"
+#include "tests/app/fake_program_platform.h"
+
+namespace zarvel {
+namespace {
+
+using testing_support::FakeProgramPlatform;
+
+std::vector<std::string> read_lines(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::filesystem::path temporary_file(const std::string& name) {
+  return std::filesystem::temp_directory_path() /
+         (name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
+TEST(Program, RunsFramesAndEndsWithExitCodeZero) {
+  FakeProgramPlatform platform;
+  CommandLine options;
+  options.seed = 42;
+  options.frames = 3;
+  const auto trace = temporary_file("trace");
+  options.trace = trace.string();
+  std::ostringstream errors;
+  EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 0);
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_TRUE(platform.box.shown.empty());
+
+  EXPECT_EQ(platform.window.caption, "ZARVEL!");
+  EXPECT_EQ(platform.window.left, 243);
+  EXPECT_EQ(platform.window.top, 153);
+  EXPECT_EQ(platform.window.width, 284);
+  EXPECT_EQ(platform.window.height, 117);
+  // The icon: the white fist's 318 pixels opaque white, the other 706 transparent.
+  ASSERT_EQ(platform.icon.size(), 1024u);
+  EXPECT_EQ(std::count(platform.icon.begin(), platform.icon.end(), 0xFFFFFFFFu), 318);
+  EXPECT_EQ(std::count(platform.icon.begin(), platform.icon.end(), 0u), 706);
+
+  EXPECT_EQ(platform.fake_display().presentations.size(), 3u);
+  EXPECT_EQ(platform.fake_display().releases, 1) << "the surface is released at the end";
+  const std::vector<std::string> lines = read_lines(trace);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("{\"step\":1,\"drawn\":true,\"size\":[276,90],\"phase\":0,\"alpha\":237,\"sound\":null,\"fists\":[[", 0), 0u)
+      << lines[0];
+  EXPECT_NE(lines[1].find("\"phase\":255,\"alpha\":236"), std::string::npos) << lines[1];
+  std::filesystem::remove(trace);
+}
+
+TEST(Program, StartUpErrorsEndWithExitCodeOneAndTheApplicationErrorBox) {
+  struct Case {
+    std::string_view name;
+    std::function<void(FakeProgramPlatform&)> arrange;
+    std::string definition;
+    std::string text;
+  };
+  const std::string real(form1_definition());
+  const Case cases[] = {
+      {"no display", [](FakeProgramPlatform& p) { p.window_fails = true; }, real,
+       "Exception: no display."},
+      {"sound library missing",
+       [](FakeProgramPlatform& p) { p.audio.set_open_result(OpenResult::LibraryMissing); }, real,
+       "Exception: DSound.dll not loaded."},
+      {"primary buffer",
+       [](FakeProgramPlatform& p) { p.audio.set_open_result(OpenResult::PrimaryBufferFailed); },
+       real, "EDirectSoundError: Primary Buffer cannot be made."},
+      {"broken definition", [](FakeProgramPlatform&) {}, "object Form1: TForm1\n  Left = \n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    FakeProgramPlatform platform;
+    c.arrange(platform);
+    std::ostringstream errors;
+    EXPECT_EQ(run_program(CommandLine{}, platform, c.definition, errors), 1);
+    ASSERT_EQ(platform.box.shown.size(), 1u);
+    EXPECT_EQ(platform.box.shown[0].caption, "Application Error");
+    if (!c.text.empty()) EXPECT_EQ(platform.box.shown[0].text, c.text);
+    EXPECT_EQ(platform.box.shown[0].text.rfind(c.name == "broken definition" ? "EReadError: " : "", 0), 0u);
+    EXPECT_EQ(errors.str(), "Application Error: " + platform.box.shown[0].text + "\n");
+    EXPECT_FALSE(platform.shown) << "the window is never shown";
+  }
+}
+
+TEST(Program, NoSoundOutputIsAbsorbedSilently) {
+  FakeProgramPlatform platform;
+  platform.audio.set_open_result(OpenResult::NoOutput);
+  CommandLine options;
+  options.frames = 4;
+  options.press_steps = {2};
+  std::ostringstream errors;
+  EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 0);
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_TRUE(platform.box.shown.empty());
+}
+
+TEST(Program, ASetUpErrorIsShownAndTheProgramRunsOnWithoutAPicture) {
+  FakeProgramPlatform platform;
+  platform.fake_display().failing_steps = {DisplaySetupStep::LoadRetainedMode};
+  CommandLine options;
+  options.seed = 3;
+  options.frames = 3;
+  options.press_steps = {2};
+  const auto trace = temporary_file("trace");
+  options.trace = trace.string();
+  std::ostringstream errors;
+  EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 0);
+  ASSERT_EQ(platform.box.shown.size(), 1u);
+  EXPECT_EQ(platform.box.shown[0].caption, "zarvel!");
+  EXPECT_EQ(platform.box.shown[0].text, "D3DRM.dll not loaded.");
+  EXPECT_TRUE(platform.fake_display().presentations.empty());
+  const std::vector<std::string> lines = read_lines(trace);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("\"drawn\":false"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("\"phase\":null,\"alpha\":null,\"sound\":null,\"fists\":null"), std::string::npos);
+  // The press still draws its sound (consumed, and with it a random number).
+  EXPECT_EQ(lines[1].find("\"sound\":null"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("\"sound\":null"), std::string::npos) << lines[2];
+  std::filesystem::remove(trace);
+}
+
+struct FormFixture : ::testing::Test {
+  FakeProgramPlatform platform;
+  std::ostringstream errors;
+  TApplication application{platform.error_box(), errors};
+  StoredObject definition = read_form_definition(form1_definition());
+  CommandLine options;
+  std::unique_ptr<TForm1> form;
+
+  void make(std::uint32_t seed) {
+    options.seed = seed;
+    platform.open_window(window_settings_from(definition));
+    form = std::make_unique<TForm1>(definition, platform, application, options);
+  }
+  void step() { form->DXTimer1Timer(form->DXTimer1, 1); }
+};
+
+TEST_F(FormFixture, FormCreateRunsBeforeTheSurfaceExists) {
+  make(7);
+  EXPECT_EQ(form->DXDraw1.state(), DrawState::Waiting);
+  RandomGenerator replay(7);
+  EXPECT_EQ(form->scene.Fists[0].X, replay.RandomBelow(276 - 32));
+  form->shown(276, 90);
+  EXPECT_TRUE(form->DXDraw1.CanDraw());
+}
+
+TEST_F(FormFixture, GateStopsTheSceneButNotThePress) {
+  make(11);
+  const FistSlots before = form->scene.Fists;
+  platform.keyboard_device.press(0x20);
+  step();  // not shown yet: the surface cannot draw
+  step();  // Space still held: no second press
+  EXPECT_EQ(form->scene.Fists, before);
+  EXPECT_EQ(form->scene.TitlePhase, 0);
+  EXPECT_TRUE(platform.fake_display().presentations.empty());
+  // The set-up's 32 draws and one sound draw, nothing more.
+  RandomGenerator replay(11);
+  for (int i = 0; i < 33; ++i) replay.RandomBelow(3);
+  EXPECT_EQ(form->random.RandomBelow(1 << 30), replay.RandomBelow(1 << 30));
+}
+
+TEST_F(FormFixture, TheSoundDrawComesBeforeTheBounceDrawsOfTheSameStep) {
+  make(21);
+  form->shown(276, 90);
+  for (FistSlot& fist : form->scene.Fists) fist = {100, 20, 1, 1};
+  form->scene.Fists[0] = {244, 20, 3, 1};  // bounces at the right edge in this step
+  RandomGenerator replay = form->random;
+  replay.RandomBelow(3);  // the sound
+  const std::int32_t bounce = replay.RandomBelow(3) + 1;
+  platform.keyboard_device.press(0x5A);  // Z
+  step();
+  EXPECT_EQ(form->scene.Fists[0].DX, -bounce);
+  EXPECT_EQ(form->scene.Fists[0].X, 247);
+}
+
+TEST_F(FormFixture, OnePressOneSoundHoweverLongTheKeyIsHeld) {
+  make(5);
+  form->shown(276, 90);
+  for (FistSlot& fist : form->scene.Fists) fist = {100, 20, 1, 1};
+  for (int i = 0; i < 5; ++i) step();
+  RandomGenerator before = form->random;
+  platform.keyboard_device.press(0x20);
+  for (int i = 0; i < 10; ++i) step();  // fists stay inside: only sound draws count
+  RandomGenerator replay = before;
+  replay.RandomBelow(3);
+  EXPECT_EQ(form->random.RandomBelow(1 << 30), replay.RandomBelow(1 << 30));
+}
+
+TEST_F(FormFixture, FocusMutesTheSoundsAndStopsTheTimer) {
+  make(5);
+  form->shown(276, 90);
+  ASSERT_TRUE(form->DXTimer1.attached());
+  application.deactivate();
+  EXPECT_FALSE(form->DXTimer1.attached());
+  EXPECT_EQ(platform.audio.muting(), Muting::Muted);
+  application.activate();
+  EXPECT_TRUE(form->DXTimer1.attached());
+  EXPECT_EQ(platform.audio.muting(), Muting::Audible);
+}
+
+TEST_F(FormFixture, EachDrawnFrameCountsTheTitlePhaseDown) {
+  make(5);
+  form->shown(276, 90);
+  step();
+  EXPECT_EQ(form->scene.TitlePhase, 255);
+  step();
+  EXPECT_EQ(form->scene.TitlePhase, 254);
+  EXPECT_EQ(platform.fake_display().presentations.size(), 2u);
+}
+
+TEST_F(FormFixture, AResizeIsSeenByTheNextFrame) {
+  make(5);
+  form->shown(276, 90);
+  step();
+  form->DXDraw1.set_control_size(0, 0);
+  step();
+  ASSERT_EQ(platform.fake_display().presentations.size(), 2u);
+  EXPECT_EQ(platform.fake_display().presentations[1].width, 1);
+  EXPECT_EQ(platform.fake_display().presentations[1].height, 1);
+}
+
+}  // namespace
+}  // namespace zarvel
