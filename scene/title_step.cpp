@@ -13,8 +13,8 @@ TitleFrame draw_title(const TPictureCollectionItem& title, TDirectDrawSurface& b
   // C++ division truncates toward zero, as the centring must: 195 - 198 = -3 gives -1.
   const int left = (back.width() - kTitleWidth) / 2;
   const int top = (back.height() - kTitleHeight) / 2;
-  draw_wave_alpha(title, back, left, top, kTitleWidth, kTitleHeight, kTitlePattern,
-                  kTitleAmplitude, kTitleWaveLength, 2 * phase, alpha);
+  draw_wave_alpha(title, back, left, top, kTitleWidth, kTitleHeight, kTitlePattern, kTitleAmplitude,
+                  kTitleWaveLength, 2 * phase, alpha);
   TitlePhase = static_cast<std::uint8_t>(TitlePhase - 1);
   return TitleFrame{phase, 2 * phase, alpha};
 }

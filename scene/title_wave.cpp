@@ -43,17 +43,21 @@ struct RowJob {
 };
 
 template <PixelFormat kFormat>
-inline std::uint32_t blend(std::uint32_t title, std::uint32_t beneath, const BlendWeights& weights) {
+inline std::uint32_t blend(std::uint32_t title, std::uint32_t beneath,
+                           const BlendWeights& weights) {
   static constexpr ColorField kRed = traits(kFormat).red;
   static constexpr ColorField kGreen = traits(kFormat).green;
   static constexpr ColorField kBlue = traits(kFormat).blue;
   // Every sum is non-negative, so the shift is the division by 256.
-  const std::uint32_t red =
-      (channel8(title, kRed) * weights.title + channel8(beneath, kRed) * weights.red_green_beneath) >> 8;
+  const std::uint32_t red = (channel8(title, kRed) * weights.title +
+                             channel8(beneath, kRed) * weights.red_green_beneath) >>
+                            8;
   const std::uint32_t green = (channel8(title, kGreen) * weights.title +
-                               channel8(beneath, kGreen) * weights.red_green_beneath) >> 8;
+                               channel8(beneath, kGreen) * weights.red_green_beneath) >>
+                              8;
   const std::uint32_t blue =
-      (channel8(title, kBlue) * weights.title + channel8(beneath, kBlue) * weights.blue_beneath) >> 8;
+      (channel8(title, kBlue) * weights.title + channel8(beneath, kBlue) * weights.blue_beneath) >>
+      8;
   // Only the three fields are written: every other bit of the result is 0.
   return from_channel8(red, kRed) | from_channel8(green, kGreen) | from_channel8(blue, kBlue);
 }
@@ -126,7 +130,8 @@ void draw_row(const RowJob& job, const BlendWeights& weights) {
     std::int64_t position = job.first_index * job.x_step;
     for (int n = 0; n < job.count; ++n, position += job.x_step, to += kBytes) {
       const std::byte* from =
-          job.source_row + (job.pattern_left + static_cast<std::ptrdiff_t>(position / kFixedOne)) * kBytes;
+          job.source_row +
+          (job.pattern_left + static_cast<std::ptrdiff_t>(position / kFixedOne)) * kBytes;
       put_pixel<kFormat, kMode>(from, to, weights);
     }
   }
@@ -193,7 +198,8 @@ void draw_wave_alpha(const TPictureCollectionItem& item, TDirectDrawSurface& des
   Surface& target = destination_lock->surface();
   const Surface& source = source_lock->surface();
 
-  const DrawMode mode = traits(target.format()).indexed || alpha >= 255 ? DrawMode::Copy : DrawMode::Blend;
+  const DrawMode mode =
+      traits(target.format()).indexed || alpha >= 255 ? DrawMode::Copy : DrawMode::Blend;
   const std::int64_t x_step = rect.width * kFixedOne / width;
   const std::int64_t y_step = rect.height * kFixedOne / height;
   const std::int64_t wave_step = wave_length == 0 ? 0 : 256 * kFixedOne / wave_length;
@@ -201,7 +207,8 @@ void draw_wave_alpha(const TPictureCollectionItem& item, TDirectDrawSurface& des
   const RowDrawer draw = pick_row_drawer(target.format(), mode, sampling);
   // Blend mode only ever sees alpha from 1 to 254; copy mode ignores the weights.
   const int weight = std::min(alpha, 255);
-  const BlendWeights weights{static_cast<std::uint32_t>(weight), static_cast<std::uint32_t>(255 - weight),
+  const BlendWeights weights{static_cast<std::uint32_t>(weight),
+                             static_cast<std::uint32_t>(255 - weight),
                              static_cast<std::uint32_t>(256 - weight)};
   const int bytes = traits(target.format()).bytes_per_pixel;
   const std::int64_t surface_width = target.width();
@@ -219,12 +226,13 @@ void draw_wave_alpha(const TPictureCollectionItem& item, TDirectDrawSurface& des
     const std::int64_t end = std::min<std::int64_t>(row_left + width, surface_width);
     if (begin >= end) continue;
     const int source_y = rect.top + static_cast<int>(r * y_step / kFixedOne);
-    const RowJob job{source.row(source_y),
-                     target.row(static_cast<int>(r + y)) + static_cast<std::ptrdiff_t>(begin) * bytes,
-                     static_cast<int>(end - begin),
-                     rect.left,
-                     begin - row_left,
-                     x_step};
+    const RowJob job{
+        source.row(source_y),
+        target.row(static_cast<int>(r + y)) + static_cast<std::ptrdiff_t>(begin) * bytes,
+        static_cast<int>(end - begin),
+        rect.left,
+        begin - row_left,
+        x_step};
     draw(job, weights);
   }
 }

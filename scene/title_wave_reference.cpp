@@ -14,15 +14,17 @@ namespace {
 // Integer division truncating toward zero, spelled out so that the reader need not remember
 // what C++ does with negative operands.
 std::int64_t divide_toward_zero(std::int64_t numerator, std::int64_t denominator) {
-  const std::int64_t magnitude = (numerator < 0 ? -numerator : numerator) /
-                                 (denominator < 0 ? -denominator : denominator);
+  const std::int64_t magnitude =
+      (numerator < 0 ? -numerator : numerator) / (denominator < 0 ? -denominator : denominator);
   return (numerator < 0) != (denominator < 0) ? -magnitude : magnitude;
 }
 
-std::uint32_t blend_pixel(PixelFormat format, std::uint32_t title, std::uint32_t beneath, int alpha) {
+std::uint32_t blend_pixel(PixelFormat format, std::uint32_t title, std::uint32_t beneath,
+                          int alpha) {
   const PixelFormatTraits& t = traits(format);
   const auto a = static_cast<std::uint32_t>(alpha);
-  const std::uint32_t red = (channel8(title, t.red) * a + channel8(beneath, t.red) * (255 - a)) / 256;
+  const std::uint32_t red =
+      (channel8(title, t.red) * a + channel8(beneath, t.red) * (255 - a)) / 256;
   const std::uint32_t green =
       (channel8(title, t.green) * a + channel8(beneath, t.green) * (255 - a)) / 256;
   const std::uint32_t blue =

@@ -157,8 +157,7 @@ Bytes icon_file(const IndexImage& image) {
 
 constexpr int kTitleWidth = 198;
 constexpr int kTitleHeight = 53;
-constexpr int kLetterTop = 17;     // letters cover rows 17 to 33
-constexpr int kLetterHeight = 17;
+constexpr int kLetterTop = 17;  // the letters, 17 rows tall, cover rows 17 to 33
 
 // The ring's outer edge is the ellipse that fills the picture; its opening is a flatter ellipse,
 // so the band is thin at the top and bottom and widest at the left and right ends.
@@ -256,7 +255,7 @@ class LetterPen {
 
 constexpr double kLetterGap = 4;
 
-// Each draws one capital with its left edge at `left` and returns its width.
+// Each draws one character through the pen and returns its width.
 double letter_z(LetterPen pen) {
   pen.box(0, 0, 15, 3);
   pen.box(0, 14, 15, 17);
@@ -312,9 +311,10 @@ Lettering title_lettering() {
   using Draw = double (*)(LetterPen);
   const std::array<Draw, 7> letters = {letter_z, letter_a, letter_r, letter_v,
                                        letter_e, letter_l, exclamation_mark};
-  const std::array<double, 7> widths = {15, 17, 15, 17, 13, 12, 4};
-  double total = kLetterGap * (letters.size() - 1);
-  for (const double w : widths) total += w;
+  // The line is measured by drawing it once aside, then drawn centred on a whole pixel.
+  Lettering measuring;
+  double total = -kLetterGap;
+  for (const Draw draw : letters) total += draw(LetterPen(measuring, 0, 0)) + kLetterGap;
   double left = std::floor((kTitleWidth - total) / 2);
   for (const Draw draw : letters) {
     left += draw(LetterPen(lettering, left, kLetterTop)) + kLetterGap;
@@ -323,7 +323,9 @@ Lettering title_lettering() {
 }
 
 // Coverage of a pixel by the lettering, counted on a 16 x 16 grid of sample points, turned into
-// a palette index: mostly covered pixels are white, partly covered ones light grey or grey.
+// a palette index: mostly covered pixels are white, partly covered ones light grey (the more
+// covered) or grey. The thresholds keep the softening to a thin, even seam of about 150 edge
+// pixels, a little more light grey than grey, so the letters stay crisp at their small size.
 constexpr int kSamplesPerSide = 16;
 constexpr int kGreyFrom = 44;        // of 256 samples
 constexpr int kLightGreyFrom = 126;

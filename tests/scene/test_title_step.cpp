@@ -1,13 +1,12 @@
 // The title's part of the frame step: its place, ripple and fade from TitlePhase, the count-down,
 // and a frame whose surfaces cannot be locked.
-#include "scene/title_step.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
 #include "scene/cos_table.h"
+#include "scene/title_step.h"
 #include "scene/title_wave.h"
 #include "tests/scene/test_title_support.h"
 
@@ -57,7 +56,8 @@ TEST(TitleStep, AlphaFromTheCosineAndTheCountDown) {
     int alpha;
     std::uint32_t white_over_background;  // 5-6-5, over the raw value 0x0064
   } cases[] = {
-      {0, 237, 0xE75C}, {255, 236, 0xE75C}, {64, 127, 0x7C11}, {128, 17, 0x10C5}, {192, 127, 0x7C11},
+      {0, 237, 0xE75C},  {255, 236, 0xE75C}, {64, 127, 0x7C11},
+      {128, 17, 0x10C5}, {192, 127, 0x7C11},
   };
   const TPictureCollectionItem title = make_solid_item(198, 53, kWhite, PixelFormat::Rgb565);
   for (const auto& c : cases) {
@@ -96,8 +96,8 @@ TEST(TitleStep, CentresByHalvingTowardZeroFromTheBackSurfacesSize) {
   const struct {
     int width, height, left, top;
   } cases[] = {
-      {276, 90, 39, 18}, {198, 53, 0, 0}, {197, 52, 0, 0}, {196, 51, -1, -1},
-      {195, 90, -1, 18},  // -3 halved toward zero, not down to -2
+      {276, 90, 39, 18},   {198, 53, 0, 0},    {197, 52, 0, 0},
+      {196, 51, -1, -1},   {195, 90, -1, 18},  // -3 halved toward zero, not down to -2
       {100, 20, -49, -16}, {99, 19, -49, -17},
   };
   for (const auto& c : cases) {
@@ -108,7 +108,8 @@ TEST(TitleStep, CentresByHalvingTowardZeroFromTheBackSurfacesSize) {
     for (int y = 0; y < c.height; ++y) {
       const int r = y - c.top;
       const std::vector<int> expected =
-          r < 0 || r >= 53 ? std::vector<int>{} : std::vector<int>{c.left + 100 + kOffsetsAtTitlePhase0[r]};
+          r < 0 || r >= 53 ? std::vector<int>{}
+                           : std::vector<int>{c.left + 100 + kOffsetsAtTitlePhase0[r]};
       EXPECT_EQ(changed_columns(back, y), expected) << "row " << y;
     }
   }

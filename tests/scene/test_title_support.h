@@ -21,11 +21,12 @@ inline constexpr Rgb kBlue{0, 0, 255};
 // The title's sideways shift of rows 0 to 52 with amplitude 7 and wave length 75, at
 // TitlePhase 0 (wave phase 0) and at TitlePhase 32 (wave phase 64).
 inline constexpr int kOffsetsAtTitlePhase0[53] = {
-    0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7, 7, 6, 6, 6,
+    0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6,  6,  6,  7,  7,  7,  7,  7,  7,  7,  7,  7,  6,  6, 6,
     5, 5, 5, 4, 4, 3, 3, 2, 2, 1, 0, 0, -1, -1, -2, -3, -3, -4, -4, -5, -5, -5, -6, -6, -6, -7};
 inline constexpr int kOffsetsAtTitlePhase32[53] = {
-    7, 7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0, -1, -1, -2, -2, -3, -3, -4,
-    -4, -5, -5, -6, -6, -6, -6, -7, -7, -7, -7, -7, -7, -7, -7, -7, -6, -6, -6, -5, -5, -5, -4, -4, -3, -3};
+    7,  7,  7,  7,  7,  6,  6,  6,  6,  5,  5,  4,  4,  3,  3,  2,  2,  1,
+    1,  0,  -1, -1, -2, -2, -3, -3, -4, -4, -5, -5, -6, -6, -6, -6, -7, -7,
+    -7, -7, -7, -7, -7, -7, -7, -6, -6, -6, -5, -5, -5, -4, -4, -3, -3};
 
 // The raw value the scene clears the back surface to.
 inline constexpr std::uint32_t kBackground = 100;
@@ -66,8 +67,9 @@ inline TPictureCollectionItem make_item(int width, int height, const std::vector
 // A picture of one colour, black where `clear(x, y)` holds.
 inline TPictureCollectionItem make_solid_item(int width, int height, Rgb color, PixelFormat format,
                                               const std::function<bool(int, int)>& clear = {}) {
-  return make_item(width, height, {kBlack, color},
-                   [&](int x, int y) { return clear && clear(x, y) ? 0 : 1; }, format);
+  return make_item(
+      width, height, {kBlack, color}, [&](int x, int y) { return clear && clear(x, y) ? 0 : 1; },
+      format);
 }
 
 inline TDirectDrawSurface make_surface(int width, int height, PixelFormat format,
@@ -80,7 +82,8 @@ inline TDirectDrawSurface make_surface(int width, int height, PixelFormat format
 
 // Reads or overwrites a raw pixel of an item's drawable, for values no picture converts to
 // (a 32-bit pixel with its top byte set, say). Takes and releases the drawable's lock.
-inline void set_drawable_pixel(const TPictureCollectionItem& item, int x, int y, std::uint32_t raw) {
+inline void set_drawable_pixel(const TPictureCollectionItem& item, int x, int y,
+                               std::uint32_t raw) {
   auto lock = item.drawable()->lock();
   lock->surface().set_pixel(x, y, raw);
 }

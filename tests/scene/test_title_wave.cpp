@@ -1,13 +1,12 @@
 // Exact pixels of the wave-and-fade draw: the blend's figures, the colour key, the two modes,
 // cut rows and columns, scaling, the refusals and the lock failures.
-#include "scene/title_wave.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "scene/cos_table.h"
+#include "scene/title_wave.h"
 #include "tests/scene/test_title_support.h"
 
 namespace zarvel {
@@ -97,7 +96,9 @@ TEST(TitleWaveColorKey, BlackTitlePixelsLeaveAFistBeneathAtFullStrength) {
     // A fist of many colours, and over it a white ring whose inside is black.
     TDirectDrawSurface surface = make_surface(12, 8, format);
     for (int y = 0; y < 8; ++y) {
-      for (int x = 0; x < 12; ++x) surface.pixels().set_pixel(x, y, pack_rgb(format, {40, 200, static_cast<std::uint8_t>(20 * x + y)}));
+      for (int x = 0; x < 12; ++x)
+        surface.pixels().set_pixel(
+            x, y, pack_rgb(format, {40, 200, static_cast<std::uint8_t>(20 * x + y)}));
     }
     const TDirectDrawSurface before = surface;
     const TPictureCollectionItem ring = make_solid_item(
@@ -153,7 +154,9 @@ TEST(TitleWaveCopyMode, AtAlpha255OrMoreWritesTheTitlesRawValue) {
 TEST(TitleWaveCopyMode, OnAnIndexedSurfaceWavesButDoesNotFade) {
   // Three columns: white, black, red, over 53 rows, so each row shows where it went.
   const TPictureCollectionItem item = make_item(
-      3, 53, {kBlack, kWhite, kRed}, [](int x, int) { return x == 0 ? 1 : x == 1 ? 0 : 2; },
+      3, 53, {kBlack, kWhite, kRed}, [](int x, int) { return x == 0   ? 1
+                                                             : x == 1 ? 0
+                                                                      : 2; },
       PixelFormat::Indexed8);
   const std::uint32_t white = drawable_pixel(item, 0, 0);
   const std::uint32_t red = drawable_pixel(item, 2, 0);
@@ -194,12 +197,9 @@ TEST(TitleWaveGeometry, CutsColumnsAtBothSidesAndScalesBySixteenSixteenSteps) {
     const char* name;
     int left, top, width, height;
   } cases[] = {
-      {"cut at both sides", -5, 0, 20, 6},
-      {"cut at the right", 3, 1, 20, 6},
-      {"twice as wide", -7, 0, 40, 6},
-      {"half as wide", 3, 0, 10, 6},
-      {"twice as high", 0, -3, 20, 12},
-      {"half as high", 1, 2, 20, 3},
+      {"cut at both sides", -5, 0, 20, 6}, {"cut at the right", 3, 1, 20, 6},
+      {"twice as wide", -7, 0, 40, 6},     {"half as wide", 3, 0, 10, 6},
+      {"twice as high", 0, -3, 20, 12},    {"half as high", 1, 2, 20, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,7 +210,8 @@ TEST(TitleWaveGeometry, CutsColumnsAtBothSidesAndScalesBySixteenSixteenSteps) {
         const int i = x - c.left;
         const int r = y - c.top;
         const bool covered = i >= 0 && i < c.width && r >= 0 && r < c.height;
-        const std::uint32_t expected = covered ? numbered(i * 20 / c.width, r * 6 / c.height) : kBackground;
+        const std::uint32_t expected =
+            covered ? numbered(i * 20 / c.width, r * 6 / c.height) : kBackground;
         ASSERT_EQ(surface.pixels().pixel(x, y), expected) << "at " << x << "," << y;
       }
     }
@@ -237,7 +238,8 @@ TEST(TitleWaveGeometry, DrawsTheChosenPatternOnly) {
     for (int y = 0; y < 8; ++y) {
       for (int x = 0; x < 10; ++x) {
         const bool covered = x >= 1 && x < 1 + width && y >= 1 && y < 1 + height;
-        const std::uint32_t expected = covered ? numbered(c.left + x - 1, c.top + y - 1) : kBackground;
+        const std::uint32_t expected =
+            covered ? numbered(c.left + x - 1, c.top + y - 1) : kBackground;
         ASSERT_EQ(surface.pixels().pixel(x, y), expected) << "at " << x << "," << y;
       }
     }
@@ -259,7 +261,8 @@ TEST(TitleWaveGeometry, RowsCutOffAboveOrBelowKeepTheWaveOfTheOthers) {
         continue;
       }
       const int left = 10 + kOffsetsAtTitlePhase0[r];
-      ASSERT_EQ(changed_columns(surface, s), (std::vector<int>{left, left + 1, left + 2})) << "row " << s;
+      ASSERT_EQ(changed_columns(surface, s), (std::vector<int>{left, left + 1, left + 2}))
+          << "row " << s;
       for (int i = 0; i < 3; ++i) EXPECT_EQ(surface.pixels().pixel(left + i, s), numbered(i, r));
     }
   }
@@ -280,7 +283,8 @@ std::vector<int> marker_offsets(int height, int amplitude, int wave_length, int 
 }
 
 TEST(TitleWaveRipple, FollowsPhaseAmplitudeAndWaveLength) {
-  const std::vector<int> at_phase0(std::begin(kOffsetsAtTitlePhase0), std::end(kOffsetsAtTitlePhase0));
+  const std::vector<int> at_phase0(std::begin(kOffsetsAtTitlePhase0),
+                                   std::end(kOffsetsAtTitlePhase0));
   std::vector<int> turned;
   for (const int offset : at_phase0) turned.push_back(-offset);
   const struct {
@@ -291,7 +295,8 @@ TEST(TitleWaveRipple, FollowsPhaseAmplitudeAndWaveLength) {
       {"the title at phase 0", 7, 75, 0, at_phase0},
       {"half a period on", 7, 75, 128, turned},
       {"a whole period on", 7, 75, 256, at_phase0},
-      {"the largest phase the frame step passes, 510 = 254 + 256", 7, 75, 510, marker_offsets(53, 7, 75, 254)},
+      {"the largest phase the frame step passes, 510 = 254 + 256", 7, 75, 510,
+       marker_offsets(53, 7, 75, 254)},
       {"amplitude turned", -7, 75, 0, turned},
       // Truncation toward zero makes the index of row r exactly minus that of the positive
       // wave length, so the ripple mirrors; rounding down would put it one index off.
@@ -311,10 +316,11 @@ TEST(TitleWaveRipple, FollowsPhaseAmplitudeAndWaveLength) {
 struct DrawSetup {
   TPictureCollectionItem item = make_solid_item(4, 3, kWhite, PixelFormat::Rgb565);
   TDirectDrawSurface surface = make_surface(10, 8, PixelFormat::Rgb565);
-  int x = 2, y = 2, width = 4, height = 3, pattern = 0, amplitude = 7, wave_length = 75,
-      phase = 0, alpha = 237;
+  int x = 2, y = 2, width = 4, height = 3, pattern = 0, amplitude = 7, wave_length = 75, phase = 0,
+      alpha = 237;
   void draw() {
-    draw_wave_alpha(item, surface, x, y, width, height, pattern, amplitude, wave_length, phase, alpha);
+    draw_wave_alpha(item, surface, x, y, width, height, pattern, amplitude, wave_length, phase,
+                    alpha);
   }
 };
 
@@ -332,8 +338,10 @@ TEST(TitleWaveRefusals, DrawNothingAndLeaveNothingLocked) {
       {"height 0", [](DrawSetup& s) { s.height = 0; }},
       {"width -4", [](DrawSetup& s) { s.width = -4; }},
       {"height -3", [](DrawSetup& s) { s.height = -3; }},
-      {"destination 0 wide", [](DrawSetup& s) { s.surface = make_surface(0, 8, PixelFormat::Rgb565); }},
-      {"destination 0 high", [](DrawSetup& s) { s.surface = make_surface(10, 0, PixelFormat::Rgb565); }},
+      {"destination 0 wide",
+       [](DrawSetup& s) { s.surface = make_surface(0, 8, PixelFormat::Rgb565); }},
+      {"destination 0 high",
+       [](DrawSetup& s) { s.surface = make_surface(10, 0, PixelFormat::Rgb565); }},
       {"pattern reaches outside the picture's drawable",
        [](DrawSetup& s) {
          s.item.picture.width = 8;  // the picture changed after its drawable was made
@@ -345,7 +353,8 @@ TEST(TitleWaveRefusals, DrawNothingAndLeaveNothingLocked) {
          s.item.picture.width = 4;
          s.item.picture.height = 3;
        }},
-      {"formats differ", [](DrawSetup& s) { s.surface = make_surface(10, 8, PixelFormat::Xrgb8888); }},
+      {"formats differ",
+       [](DrawSetup& s) { s.surface = make_surface(10, 8, PixelFormat::Xrgb8888); }},
   };
   {
     DrawSetup unchanged;

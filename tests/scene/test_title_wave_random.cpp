@@ -22,9 +22,9 @@ struct Arguments {
 std::string describe(const Arguments& a) {
   return "x " + std::to_string(a.x) + " y " + std::to_string(a.y) + " width " +
          std::to_string(a.width) + " height " + std::to_string(a.height) + " pattern " +
-         std::to_string(a.pattern) + " amplitude " + std::to_string(a.amplitude) +
-         " wave length " + std::to_string(a.wave_length) + " phase " + std::to_string(a.phase) +
-         " alpha " + std::to_string(a.alpha);
+         std::to_string(a.pattern) + " amplitude " + std::to_string(a.amplitude) + " wave length " +
+         std::to_string(a.wave_length) + " phase " + std::to_string(a.phase) + " alpha " +
+         std::to_string(a.alpha);
 }
 
 class Randomness {
@@ -59,7 +59,8 @@ class Randomness {
 
 void fill_randomly(Surface& surface, Randomness& random) {
   for (int y = 0; y < surface.height(); ++y) {
-    for (int x = 0; x < surface.width(); ++x) surface.set_pixel(x, y, random.raw_pixel(surface.format()));
+    for (int x = 0; x < surface.width(); ++x)
+      surface.set_pixel(x, y, random.raw_pixel(surface.format()));
   }
 }
 
