@@ -10,6 +10,9 @@ namespace zarvel {
 
 FrameTrace::FrameTrace(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "w")) {
   if (file_ == nullptr) throw EOSError("Cannot write " + path + ": " + std::strerror(errno));
+  // Each step's line reaches the file when the step ends, so that a reader watching a running
+  // program sees whole lines up to the last step, and a killed run keeps every finished step.
+  std::setvbuf(file_, nullptr, _IOLBF, BUFSIZ);
 }
 
 FrameTrace::~FrameTrace() {

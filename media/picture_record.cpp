@@ -64,11 +64,13 @@ BitmapHeader read_bitmap_header(ByteReader& reader) {
   return header;
 }
 
+// The stored colour table, padded with zero entries to the 2^bits that the pixels can address:
+// a table shorter than that leaves the remaining indices black.
 std::vector<ColorTableEntry> read_color_table(ByteReader& reader, const BitmapHeader& header) {
-  const std::uint32_t count =
-      header.colors_used != 0 ? header.colors_used : 1U << header.bits_per_pixel;
+  const std::uint32_t addressable = 1U << header.bits_per_pixel;
+  const std::uint32_t count = header.colors_used != 0 ? header.colors_used : addressable;
   const std::span<const std::byte> bytes = reader.take(std::uint64_t{count} * 4, "its colour table");
-  std::vector<ColorTableEntry> colors(count);
+  std::vector<ColorTableEntry> colors(addressable);
   for (std::size_t i = 0; i < count; ++i) {
     colors[i] = {std::to_integer<std::uint8_t>(bytes[4 * i]),
                  std::to_integer<std::uint8_t>(bytes[4 * i + 1]),
@@ -95,7 +97,6 @@ void read_index_rows(ByteReader& reader, Picture& picture, std::uint64_t rows, R
   picture.indices.assign(static_cast<std::size_t>(width * rows), 0);
 
   const unsigned mask = (1U << bits) - 1;
-  const std::size_t color_count = picture.colors.size();
   for (std::uint64_t stored = 0; stored < rows; ++stored) {
     const std::uint64_t y = order == RowOrder::BottomUp ? rows - 1 - stored : stored;
     const std::byte* row = block.data() + stored * stride;
@@ -103,13 +104,7 @@ void read_index_rows(ByteReader& reader, Picture& picture, std::uint64_t rows, R
     for (std::uint64_t x = 0; x < width; ++x) {
       const std::uint64_t bit = x * bits;
       const unsigned byte = std::to_integer<unsigned>(row[bit / 8]);
-      const unsigned index = (byte >> (8 - bits - bit % 8)) & mask;
-      if (index >= color_count) {
-        reader.fail("uses colour index " + std::to_string(index) + " at pixel (" +
-                    std::to_string(x) + ", " + std::to_string(y) + "), but its colour table has " +
-                    std::to_string(color_count) + " entries");
-      }
-      out[x] = static_cast<std::uint8_t>(index);
+      out[x] = static_cast<std::uint8_t>((byte >> (8 - bits - bit % 8)) & mask);
     }
   }
 }

@@ -10,7 +10,8 @@
 
 namespace zarvel {
 
-// Decodes the record into palette indices, top row first, with the picture's colour table.
+// Decodes the record into palette indices, top row first, with the picture's colour table
+// (always 2^bits entries: a shorter stored table is padded with zero entries).
 // "TDIB": a bitmap information header (1, 4 or 8 bits per pixel, uncompressed, bottom-up or
 // top-down), its colour table and its rows. "TIcon": the first image of the icon file (1, 4 or
 // 8 bits per pixel), with the icon's mask in `Picture::transparent` unless the mask is all zero.

@@ -44,7 +44,11 @@ TDXDraw::TDXDraw(DisplayDevice& display, TextRenderer& text_renderer, int pixels
   palette_in_force_ = palette_from(ColorTable);
 }
 
-TDXDraw::~TDXDraw() { Finalize(); }
+TDXDraw::~TDXDraw() {
+  Finalize();
+  const std::vector<DrawListener*> listeners = listeners_;
+  for (DrawListener* listener : listeners) listener->dxdraw_destroyed(*this);
+}
 
 void TDXDraw::load(const std::vector<StoredProperty>& properties) {
   control_width_ = static_cast<int>(integer_property(properties, "Width", 0));

@@ -28,10 +28,14 @@ enum class DrawNotification : std::uint8_t {
   Finalize,           // the surface is being released
 };
 
+// A component linked to the surface. Either side may go first: a listener that goes first
+// unlinks itself, and the surface tells its listeners when it goes.
 class DrawListener {
  public:
   virtual ~DrawListener() = default;
   virtual void dxdraw_notify(TDXDraw& sender, DrawNotification notification) = 0;
+  // The surface is being destroyed; the link is gone after this.
+  virtual void dxdraw_destroyed(TDXDraw& sender) = 0;
 };
 
 enum class DrawState : std::uint8_t { Waiting, Ready, Lost, Failed, Released };
@@ -62,6 +66,7 @@ class TDXDraw {
   const Palette& palette() const { return palette_in_force_; }
 
   void add_listener(DrawListener& listener) { listeners_.push_back(&listener); }
+  void remove_listener(DrawListener& listener) { std::erase(listeners_, &listener); }
 
   // The control: its size follows the window's client area.
   int Width() const { return control_width_; }

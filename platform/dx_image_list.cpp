@@ -22,7 +22,20 @@ void TDXImageList::load(const std::vector<StoredProperty>& properties,
   }
 }
 
-void TDXImageList::link(TDXDraw& draw) { draw.add_listener(*this); }
+TDXImageList::~TDXImageList() {
+  if (draw_ != nullptr) draw_->remove_listener(*this);
+}
+
+void TDXImageList::link(TDXDraw& draw) {
+  if (draw_ != nullptr) draw_->remove_listener(*this);
+  draw_ = &draw;
+  draw.add_listener(*this);
+}
+
+void TDXImageList::dxdraw_destroyed(TDXDraw& sender) {
+  if (draw_ == &sender) draw_ = nullptr;
+  drop_drawables();
+}
 
 void TDXImageList::make_drawables(const TDXDraw& draw) {
   for (TPictureCollectionItem& item : Items) {

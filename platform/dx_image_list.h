@@ -22,6 +22,11 @@ class TDXImageList final : public DrawListener {
   // The stored settings: the items with their Name, PatternWidth, PatternHeight,
   // SystemMemory, Transparent, TransparentColor and Picture.Data.
   void load(const std::vector<StoredProperty>& properties, const PictureReader& read_picture);
+  TDXImageList() = default;
+  ~TDXImageList() override;
+  TDXImageList(const TDXImageList&) = delete;
+  TDXImageList& operator=(const TDXImageList&) = delete;
+
   // The `DXDraw` link, resolved once the definition has been read.
   void link(TDXDraw& draw);
 
@@ -30,8 +35,10 @@ class TDXImageList final : public DrawListener {
   zarvel::ColorTable ColorTable{};
 
   void dxdraw_notify(TDXDraw& sender, DrawNotification notification) override;
+  void dxdraw_destroyed(TDXDraw& sender) override;
 
  private:
+  TDXDraw* draw_ = nullptr;
   void make_drawables(const TDXDraw& draw);
   void drop_drawables();
 };

@@ -158,6 +158,16 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
     throw EOSError(std::string("Cannot open the display: ") + SDL_GetError());
   }
   state_->video_started = true;
+  // When no real display answers, SDL falls back on its off-screen driver, whose window nobody
+  // can see or close: unless that driver was asked for by name, this is no display at all.
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if ((requested == nullptr || requested[0] == '\0') && driver != nullptr &&
+      (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    state_->video_started = false;
+    throw EOSError("Cannot open the display: no display was found");
+  }
   // Made for OpenGL from the start when that is the renderer to come, so that making the
   // renderer does not re-create the window.
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;

@@ -94,7 +94,9 @@ TEST(Program, StartUpErrorsEndWithExitCodeOneAndTheApplicationErrorBox) {
     EXPECT_EQ(run_program(CommandLine{}, platform, c.definition, errors), 1);
     ASSERT_EQ(platform.box.shown.size(), 1u);
     EXPECT_EQ(platform.box.shown[0].caption, "Application Error");
-    if (!c.text.empty()) EXPECT_EQ(platform.box.shown[0].text, c.text);
+    if (!c.text.empty()) {
+      EXPECT_EQ(platform.box.shown[0].text, c.text);
+    }
     EXPECT_EQ(platform.box.shown[0].text.rfind(c.name == "broken definition" ? "EReadError: " : "", 0), 0u);
     EXPECT_EQ(errors.str(), "Application Error: " + platform.box.shown[0].text + "\n");
     EXPECT_FALSE(platform.shown) << "the window is never shown";

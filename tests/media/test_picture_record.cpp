@@ -47,7 +47,10 @@ void expect_picture(const Picture& picture, const DibSpec& spec, PictureClass pi
   EXPECT_EQ(picture.width, spec.width);
   EXPECT_EQ(picture.height, spec.height < 0 ? -spec.height : spec.height);
   EXPECT_EQ(picture.bits_per_pixel, spec.bits_per_pixel);
-  EXPECT_EQ(picture.colors, spec.colors);
+  // The stored colours, then zero entries up to what the pixels can address.
+  std::vector<ColorTableEntry> colors = spec.colors;
+  colors.resize(std::size_t{1} << spec.bits_per_pixel);
+  EXPECT_EQ(picture.colors, colors);
   EXPECT_EQ(picture.indices, spec.indices);
 }
 
@@ -124,6 +127,16 @@ INSTANTIATE_TEST_SUITE_P(
                       DibCase{"LaterHeaderVersion", with_header_size(patterned(4, 2, 4), 124)},
                       DibCase{"OnePixel", patterned(1, 1, 1)}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST(DibRecordColours, AShortColourTableLeavesTheOtherIndicesBlack) {
+  DibSpec spec = patterned(3, 2, 4, 2);
+  spec.indices[4] = 5;
+  const Picture picture = read_picture_record(picture_record("TDIB", dib_bytes(spec)));
+  ASSERT_EQ(picture.colors.size(), 16U);
+  EXPECT_EQ(picture.colors[1], spec.colors[1]);
+  EXPECT_EQ(picture.colors[5], (ColorTableEntry{0, 0, 0, 0}));
+  EXPECT_EQ(picture.index_at(1, 1), 5);
+}
 
 TEST(IconRecord, DecodesEachDepthWithItsMask) {
   for (const std::uint16_t bits : {std::uint16_t{1}, std::uint16_t{4}, std::uint16_t{8}}) {
@@ -210,13 +223,6 @@ const Malformed kMalformed[] = {
     {"DibHugeWidth", [] { return dib_record_with(4, 0x7FFFFFFF); }, "ends inside its pixel rows"},
     {"DibHugeHeight", [] { return dib_record_with(8, 0x7FFFFFFF); }, "ends inside its pixel rows"},
     {"DibMostNegativeHeight", [] { return dib_record_with(8, 0x80000000); }, "ends inside its pixel rows"},
-    {"DibIndexPastTheColourTable",
-     [] {
-       DibSpec spec = patterned(3, 2, 4, 2);
-       spec.indices[4] = 5;
-       return picture_record("TDIB", dib_bytes(spec));
-     },
-     "colour index 5 at pixel (1, 1)"},
     {"IconWithoutData", [] { return picture_record("TIcon", {}); }, "ends inside its header"},
     {"IconReservedNotZero", [] { return icon_record_with(0, 1, 2); }, "reserved field"},
     {"IconIsACursor", [] { return icon_record_with(2, 2, 2); }, "type 2, not an icon"},

@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/colors.h"
 #include "platform/dx_draw.h"
+#include "platform/dx_image_list.h"
 #include "platform/errors.h"
 #include "platform/fake/fake_display.h"
 #include "platform/fake/fake_events.h"
@@ -19,13 +20,14 @@ struct RecordingListener : DrawListener {
   void dxdraw_notify(TDXDraw&, DrawNotification notification) override {
     notifications.push_back(notification);
   }
+  void dxdraw_destroyed(TDXDraw&) override {}
   std::vector<DrawNotification> notifications;
 };
 
 struct DrawFixture : ::testing::Test {
   FakeDisplay display;
   BlockTextRenderer text;
-  RecordingListener listener;  // outlives the surface, which tells it of the release
+  RecordingListener listener;  // outlives the surface, which tells it of its end
   TDXDraw draw{display, text, 96};
   RecordingErrorBox box;
   std::ostringstream errors;
@@ -255,6 +257,34 @@ TEST_F(DrawFixture, EightBitPaletteKeepsTheSystemEntries) {
   EXPECT_EQ(palette[9], (Rgb{166, 202, 240}));
   EXPECT_EQ(palette[246], (Rgb{255, 251, 240}));
   EXPECT_EQ(palette[255], (Rgb{255, 255, 255}));
+}
+
+}  // namespace
+}  // namespace zarvel
+
+namespace zarvel {
+namespace {
+
+TEST(DrawLinks, EitherTheSurfaceOrTheImageListMayGoFirst) {
+  FakeDisplay display;
+  BlockTextRenderer text;
+  {
+    auto draw = std::make_unique<TDXDraw>(display, text, 96);
+    TDXImageList images;
+    images.link(*draw);
+    draw->window_shown();
+    draw.reset();  // the list hears of it and forgets the link
+  }
+  {
+    TDXDraw draw(display, text, 96);
+    auto images = std::make_unique<TDXImageList>();
+    images->link(draw);
+    images.reset();  // unlinks itself: the set-up and release below must not reach it
+    draw.window_shown();
+    EXPECT_TRUE(draw.CanDraw());
+    draw.Finalize();
+    EXPECT_EQ(draw.state(), DrawState::Released);
+  }
 }
 
 }  // namespace
