@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const zarvel::Picture picture = zarvel::read_picture_record(record);
     // A decoded picture keeps its promises: one index per pixel, each inside its colour table,
     // which has 2^bits entries.
-    const auto pixels = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+    const auto pixels =
+        static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
     if (picture.indices.size() != pixels) __builtin_trap();
     if (picture.colors.size() != (std::size_t{1} << picture.bits_per_pixel)) __builtin_trap();
     if (!picture.transparent.empty() && picture.transparent.size() != pixels) __builtin_trap();

@@ -7,10 +7,11 @@ namespace zarvel {
 
 std::span<const std::byte> ByteReader::take(std::uint64_t count, std::string_view field) {
   if (count > remaining()) {
-    fail("ends inside " + std::string(field) + " (" + std::to_string(count) +
-         " bytes needed, " + std::to_string(remaining()) + " left)");
+    fail("ends inside " + std::string(field) + " (" + std::to_string(count) + " bytes needed, " +
+         std::to_string(remaining()) + " left)");
   }
-  const std::span<const std::byte> taken = bytes_.subspan(position_, static_cast<std::size_t>(count));
+  const std::span<const std::byte> taken =
+      bytes_.subspan(position_, static_cast<std::size_t>(count));
   position_ += static_cast<std::size_t>(count);
   return taken;
 }

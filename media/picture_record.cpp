@@ -69,7 +69,8 @@ BitmapHeader read_bitmap_header(ByteReader& reader) {
 std::vector<ColorTableEntry> read_color_table(ByteReader& reader, const BitmapHeader& header) {
   const std::uint32_t addressable = 1U << header.bits_per_pixel;
   const std::uint32_t count = header.colors_used != 0 ? header.colors_used : addressable;
-  const std::span<const std::byte> bytes = reader.take(std::uint64_t{count} * 4, "its colour table");
+  const std::span<const std::byte> bytes =
+      reader.take(std::uint64_t{count} * 4, "its colour table");
   std::vector<ColorTableEntry> colors(addressable);
   for (std::size_t i = 0; i < count; ++i) {
     colors[i] = {std::to_integer<std::uint8_t>(bytes[4 * i]),
@@ -199,8 +200,8 @@ Picture read_picture_record(std::span<const std::byte> record) {
   const std::span<const std::byte> name = reader.take(name_length, "its class name");
   if (bytes_equal_text(name, "TDIB")) return read_dib(reader.rest());
   if (bytes_equal_text(name, "TIcon")) return read_icon(reader.rest());
-  throw EReadError("The picture record names the unknown picture class \"" +
-                   printable_text(name) + "\"");
+  throw EReadError("The picture record names the unknown picture class \"" + printable_text(name) +
+                   "\"");
 }
 
 }  // namespace zarvel

@@ -54,9 +54,9 @@ std::vector<std::byte> picture_record_from_bmp_file(std::span<const std::byte> f
   // The stored form has no file header to say where the pixels are: they must follow the
   // colour table directly, as the reader expects them.
   ByteReader dib(reader.rest(), "The bitmap file");
-  const std::uint64_t expected_offset =
-      kBitmapFileHeaderSize + std::uint64_t{dib.u32("its information header")} +
-      4 * std::uint64_t{picture.colors.size()};
+  const std::uint64_t expected_offset = kBitmapFileHeaderSize +
+                                        std::uint64_t{dib.u32("its information header")} +
+                                        4 * std::uint64_t{picture.colors.size()};
   if (pixel_offset != expected_offset) {
     reader.fail("has its pixels at byte " + std::to_string(pixel_offset) +
                 " instead of right after its colour table (byte " +
@@ -105,7 +105,8 @@ std::vector<std::byte> wave_record_from_wav_file(std::span<const std::byte> file
   const auto follows = static_cast<std::uint32_t>(record.size() - 8);
   const std::uint32_t stored_size = follows + kStoredRiffSizeExcess;
   for (int i = 0; i < 4; ++i) {
-    record[4 + static_cast<std::size_t>(i)] = static_cast<std::byte>((stored_size >> (8 * i)) & 0xFF);
+    record[4 + static_cast<std::size_t>(i)] =
+        static_cast<std::byte>((stored_size >> (8 * i)) & 0xFF);
   }
   return record;
 }

@@ -84,7 +84,8 @@ Wave read_wave_record(std::span<const std::byte> record) {
 
     if (name == "fmt ") {
       if (size < kFormatChunkSize) {
-        reader.fail("has a fmt chunk of " + std::to_string(size) + " bytes; at least 16 are needed");
+        reader.fail("has a fmt chunk of " + std::to_string(size) +
+                    " bytes; at least 16 are needed");
       }
       if (!format) format = read_format(reader, body.first(kFormatChunkSize));
     } else if (name == "data") {

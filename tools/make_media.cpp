@@ -42,10 +42,22 @@ struct PaletteColor {
 };
 
 constexpr std::array<PaletteColor, 16> kStandardPalette = {{
-    {0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-    {0, 0, 128},   {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-    {128, 128, 128}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-    {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    {0, 0, 0},
+    {128, 0, 0},
+    {0, 128, 0},
+    {128, 128, 0},
+    {0, 0, 128},
+    {128, 0, 128},
+    {0, 128, 128},
+    {192, 192, 192},
+    {128, 128, 128},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {0, 0, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
 }};
 
 constexpr std::uint8_t kBlack = 0;
@@ -111,7 +123,8 @@ void put_4bit_rows(Bytes& out, const IndexImage& image) {
 }
 
 Bytes bitmap_file(const IndexImage& image) {
-  const std::uint32_t image_size = stride_of_4bit_rows(image.width) * static_cast<std::uint32_t>(image.height);
+  const std::uint32_t image_size =
+      stride_of_4bit_rows(image.width) * static_cast<std::uint32_t>(image.height);
   const std::uint32_t pixel_offset = 14 + 40 + 16 * 4;
   Bytes out;
   put_text(out, "BM");
@@ -128,7 +141,8 @@ Bytes bitmap_file(const IndexImage& image) {
 // One 32 x 32 16-colour image whose mask is all zero: every pixel is drawn, and black is left
 // to the colour key of whoever draws it.
 Bytes icon_file(const IndexImage& image) {
-  const std::uint32_t color_bytes = stride_of_4bit_rows(image.width) * static_cast<std::uint32_t>(image.height);
+  const std::uint32_t color_bytes =
+      stride_of_4bit_rows(image.width) * static_cast<std::uint32_t>(image.height);
   const std::uint32_t mask_stride = (static_cast<std::uint32_t>(image.width) + 31) / 32 * 4;
   const std::uint32_t mask_bytes = mask_stride * static_cast<std::uint32_t>(image.height);
   const std::uint32_t image_bytes = 40 + 16 * 4 + color_bytes + mask_bytes;
@@ -222,10 +236,14 @@ struct Lettering {
   std::vector<Disc> discs;
 
   bool contains(Point p) const {
-    for (const Box& s : boxes) if (s.contains(p)) return true;
-    for (const Quad& s : quads) if (s.contains(p)) return true;
-    for (const RightHalfRing& s : half_rings) if (s.contains(p)) return true;
-    for (const Disc& s : discs) if (s.contains(p)) return true;
+    for (const Box& s : boxes)
+      if (s.contains(p)) return true;
+    for (const Quad& s : quads)
+      if (s.contains(p)) return true;
+    for (const RightHalfRing& s : half_rings)
+      if (s.contains(p)) return true;
+    for (const Disc& s : discs)
+      if (s.contains(p)) return true;
     return false;
   }
 };
@@ -309,7 +327,7 @@ double exclamation_mark(LetterPen pen) {
 Lettering title_lettering() {
   Lettering lettering;
   using Draw = double (*)(LetterPen);
-  const std::array<Draw, 7> letters = {letter_z, letter_a, letter_r, letter_v,
+  const std::array<Draw, 7> letters = {letter_z, letter_a, letter_r,        letter_v,
                                        letter_e, letter_l, exclamation_mark};
   // The line is measured by drawing it once aside, then drawn centred on a whole pixel.
   Lettering measuring;
@@ -327,7 +345,7 @@ Lettering title_lettering() {
 // covered) or grey. The thresholds keep the softening to a thin, even seam of about 150 edge
 // pixels, a little more light grey than grey, so the letters stay crisp at their small size.
 constexpr int kSamplesPerSide = 16;
-constexpr int kGreyFrom = 44;        // of 256 samples
+constexpr int kGreyFrom = 44;  // of 256 samples
 constexpr int kLightGreyFrom = 126;
 constexpr int kWhiteFrom = 216;
 
@@ -349,7 +367,8 @@ std::uint8_t lettering_index(const Lettering& lettering, int x, int y) {
 bool in_ring(int x, int y) {
   const double dx = x + 0.5 - kRingCenterX;
   const double dy = y + 0.5 - kRingCenterY;
-  const double outer = (dx / kRingCenterX) * (dx / kRingCenterX) + (dy / kRingCenterY) * (dy / kRingCenterY);
+  const double outer =
+      (dx / kRingCenterX) * (dx / kRingCenterX) + (dy / kRingCenterY) * (dy / kRingCenterY);
   const double opening = (dx / kOpeningHalfWidth) * (dx / kOpeningHalfWidth) +
                          (dy / kOpeningHalfHeight) * (dy / kOpeningHalfHeight);
   return outer <= 1.0 && opening >= 1.0;
@@ -424,8 +443,12 @@ class Noise {
 class Biquad {
  public:
   static Biquad low_pass(double frequency, double q) { return make(frequency, q, Shape::LowPass); }
-  static Biquad high_pass(double frequency, double q) { return make(frequency, q, Shape::HighPass); }
-  static Biquad band_pass(double frequency, double q) { return make(frequency, q, Shape::BandPass); }
+  static Biquad high_pass(double frequency, double q) {
+    return make(frequency, q, Shape::HighPass);
+  }
+  static Biquad band_pass(double frequency, double q) {
+    return make(frequency, q, Shape::BandPass);
+  }
 
   double process(double x) {
     const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
@@ -444,9 +467,21 @@ class Biquad {
     const double c = std::cos(w);
     double b0 = 0, b1 = 0, b2 = 0;
     switch (shape) {
-      case Shape::LowPass: b0 = (1 - c) / 2; b1 = 1 - c; b2 = (1 - c) / 2; break;
-      case Shape::HighPass: b0 = (1 + c) / 2; b1 = -(1 + c); b2 = (1 + c) / 2; break;
-      case Shape::BandPass: b0 = alpha; b1 = 0; b2 = -alpha; break;
+      case Shape::LowPass:
+        b0 = (1 - c) / 2;
+        b1 = 1 - c;
+        b2 = (1 - c) / 2;
+        break;
+      case Shape::HighPass:
+        b0 = (1 + c) / 2;
+        b1 = -(1 + c);
+        b2 = (1 + c) / 2;
+        break;
+      case Shape::BandPass:
+        b0 = alpha;
+        b1 = 0;
+        b2 = -alpha;
+        break;
     }
     const double a0 = 1 + alpha;
     Biquad f;
@@ -554,7 +589,8 @@ Bytes snare_sound() {
     double body = 0;
     for (std::size_t m = 0; m < kModes.size(); ++m) {
       // Struck hard, the head starts a little sharp and settles on its tuning.
-      const double phase = kTwoPi * kModes[m] * (since + 0.06 * 0.03 * (1 - std::exp(-since / 0.03)));
+      const double phase =
+          kTwoPi * kModes[m] * (since + 0.06 * 0.03 * (1 - std::exp(-since / 0.03)));
       body += kModeLevels[m] * std::sin(phase) * std::exp(-since / kModeDecays[m]);
     }
     const double wire_level = 1.6 * std::exp(-since / 0.22) * (1 + 0.5 * std::abs(body));
@@ -633,7 +669,8 @@ Bytes wav_file(const Bytes& samples) {
 
 bool write_file(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   file.close();
   if (!file) {
     std::cerr << "zarvel_make_media: cannot write " << path.string() << "\n";
@@ -661,7 +698,8 @@ int main(int argc, char** argv) {
   bool written = write_file(directory / "zarvel.bmp", bitmap_file(title_picture()));
   for (std::size_t i = 0; i < fist_colors.size(); ++i) {
     written = write_file(directory / ("pesnica" + std::to_string(i + 1) + ".ico"),
-                         icon_file(fist_picture(fist_colors[i]))) && written;
+                         icon_file(fist_picture(fist_colors[i]))) &&
+              written;
   }
   written = write_file(directory / "roll2.wav", wav_file(roll_sound())) && written;
   written = write_file(directory / "snaretun.wav", wav_file(snare_sound())) && written;

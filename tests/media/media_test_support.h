@@ -60,7 +60,9 @@ inline void set_u32(Bytes& b, std::size_t at, std::uint32_t value) {
   set_u16(b, at + 2, value >> 16);
 }
 
-inline void append_u8(Bytes& b, std::uint32_t value) { b.push_back(static_cast<std::byte>(value & 0xFF)); }
+inline void append_u8(Bytes& b, std::uint32_t value) {
+  b.push_back(static_cast<std::byte>(value & 0xFF));
+}
 inline void append_u16(Bytes& b, std::uint32_t value) {
   append_u8(b, value);
   append_u8(b, value >> 8);
@@ -72,7 +74,9 @@ inline void append_u32(Bytes& b, std::uint32_t value) {
 inline void append_text(Bytes& b, std::string_view text) {
   for (const char c : text) append_u8(b, static_cast<unsigned char>(c));
 }
-inline void append(Bytes& b, std::span<const std::byte> more) { b.insert(b.end(), more.begin(), more.end()); }
+inline void append(Bytes& b, std::span<const std::byte> more) {
+  b.insert(b.end(), more.begin(), more.end());
+}
 
 inline Bytes prefix(std::span<const std::byte> bytes, std::size_t count) {
   return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
@@ -89,7 +93,7 @@ inline Bytes picture_record(std::string_view class_name, std::span<const std::by
 
 // A small paletted bitmap without a file header. `indices` holds width * height palette
 // indices, top row first; `colors` is the stored colour table.
-struct DibSpec {
+struct BitmapLayout {
   std::int32_t width = 3;
   std::int32_t height = 2;  // negative: stored top row first
   std::uint16_t bits_per_pixel = 4;
@@ -104,7 +108,8 @@ inline std::uint32_t stride_of(std::int64_t width, std::int64_t bits) {
 }
 
 // 4-bit rows, bottom row first, high half first: the pixels top row first.
-inline std::vector<std::uint8_t> decode_4bit(std::span<const std::byte> rows, int width, int height) {
+inline std::vector<std::uint8_t> decode_4bit(std::span<const std::byte> rows, int width,
+                                             int height) {
   const std::uint32_t stride = stride_of(width, 4);
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height));
   for (int y = 0; y < height; ++y) {
@@ -118,20 +123,20 @@ inline std::vector<std::uint8_t> decode_4bit(std::span<const std::byte> rows, in
   return pixels;
 }
 
-inline void append_info_header(Bytes& out, const DibSpec& spec, std::int32_t height_field) {
-  append_u32(out, spec.header_size);
-  append_u32(out, static_cast<std::uint32_t>(spec.width));
+inline void append_info_header(Bytes& out, const BitmapLayout& layout, std::int32_t height_field) {
+  append_u32(out, layout.header_size);
+  append_u32(out, static_cast<std::uint32_t>(layout.width));
   append_u32(out, static_cast<std::uint32_t>(height_field));
   append_u16(out, 1);
-  append_u16(out, spec.bits_per_pixel);
+  append_u16(out, layout.bits_per_pixel);
   append_u32(out, 0);
   append_u32(out, 0);
   append_u32(out, 0);
   append_u32(out, 0);
-  append_u32(out, spec.colors_used);
+  append_u32(out, layout.colors_used);
   append_u32(out, 0);
-  for (std::uint32_t i = 40; i < spec.header_size; ++i) append_u8(out, 0);
-  for (const ColorTableEntry& c : spec.colors) {
+  for (std::uint32_t i = 40; i < layout.header_size; ++i) append_u8(out, 0);
+  for (const ColorTableEntry& c : layout.colors) {
     append_u8(out, c.blue);
     append_u8(out, c.green);
     append_u8(out, c.red);
@@ -139,40 +144,40 @@ inline void append_info_header(Bytes& out, const DibSpec& spec, std::int32_t hei
   }
 }
 
-inline void append_index_rows(Bytes& out, const DibSpec& spec, bool top_down) {
-  const std::int64_t rows = spec.height < 0 ? -std::int64_t{spec.height} : spec.height;
-  const std::uint32_t stride = stride_of(spec.width, spec.bits_per_pixel);
+inline void append_index_rows(Bytes& out, const BitmapLayout& layout, bool top_down) {
+  const std::int64_t rows = layout.height < 0 ? -std::int64_t{layout.height} : layout.height;
+  const std::uint32_t stride = stride_of(layout.width, layout.bits_per_pixel);
   for (std::int64_t stored = 0; stored < rows; ++stored) {
     const std::int64_t y = top_down ? stored : rows - 1 - stored;
     Bytes row(stride, std::byte{0});
-    for (std::int64_t x = 0; x < spec.width; ++x) {
-      const std::uint32_t index = spec.indices[static_cast<std::size_t>(y * spec.width + x)];
-      const std::int64_t bit = x * spec.bits_per_pixel;
-      const auto shift = static_cast<unsigned>(8 - spec.bits_per_pixel - bit % 8);
+    for (std::int64_t x = 0; x < layout.width; ++x) {
+      const std::uint32_t index = layout.indices[static_cast<std::size_t>(y * layout.width + x)];
+      const std::int64_t bit = x * layout.bits_per_pixel;
+      const auto shift = static_cast<unsigned>(8 - layout.bits_per_pixel - bit % 8);
       row[static_cast<std::size_t>(bit / 8)] |= static_cast<std::byte>(index << shift);
     }
     append(out, row);
   }
 }
 
-inline Bytes dib_bytes(const DibSpec& spec) {
+inline Bytes dib_bytes(const BitmapLayout& layout) {
   Bytes out;
-  append_info_header(out, spec, spec.height);
-  append_index_rows(out, spec, spec.height < 0);
+  append_info_header(out, layout, layout.height);
+  append_index_rows(out, layout, layout.height < 0);
   return out;
 }
 
-// An icon file with one image made of `spec` (bottom-up) and a mask of width * height flags,
+// An icon file with one image made of `layout` (bottom-up) and a mask of width * height flags,
 // top row first (empty: all zero).
-inline Bytes icon_bytes(const DibSpec& spec, const std::vector<std::uint8_t>& mask) {
+inline Bytes icon_bytes(const BitmapLayout& layout, const std::vector<std::uint8_t>& mask) {
   Bytes image;
-  append_info_header(image, spec, 2 * spec.height);
-  append_index_rows(image, spec, false);
-  const std::uint32_t mask_stride = stride_of(spec.width, 1);
-  for (std::int32_t y = spec.height - 1; y >= 0; --y) {
+  append_info_header(image, layout, 2 * layout.height);
+  append_index_rows(image, layout, false);
+  const std::uint32_t mask_stride = stride_of(layout.width, 1);
+  for (std::int32_t y = layout.height - 1; y >= 0; --y) {
     Bytes row(mask_stride, std::byte{0});
-    for (std::int32_t x = 0; x < spec.width && !mask.empty(); ++x) {
-      if (mask[static_cast<std::size_t>(y * spec.width + x)] != 0) {
+    for (std::int32_t x = 0; x < layout.width && !mask.empty(); ++x) {
+      if (mask[static_cast<std::size_t>(y * layout.width + x)] != 0) {
         row[static_cast<std::size_t>(x / 8)] |= static_cast<std::byte>(0x80U >> (x % 8));
       }
     }
@@ -182,8 +187,8 @@ inline Bytes icon_bytes(const DibSpec& spec, const std::vector<std::uint8_t>& ma
   append_u16(out, 0);
   append_u16(out, 1);
   append_u16(out, 1);
-  append_u8(out, static_cast<std::uint32_t>(spec.width));
-  append_u8(out, static_cast<std::uint32_t>(spec.height));
+  append_u8(out, static_cast<std::uint32_t>(layout.width));
+  append_u8(out, static_cast<std::uint32_t>(layout.height));
   append_u8(out, 0);
   append_u8(out, 0);
   append_u16(out, 0);
@@ -202,7 +207,7 @@ inline void append_chunk(Bytes& out, std::string_view id, std::span<const std::b
   if (body.size() % 2 != 0) append_u8(out, 0);
 }
 
-struct FormatSpec {
+struct FormatFields {
   std::uint32_t format_tag = 1;
   std::uint32_t channels = 1;
   std::uint32_t samples_per_second = 22050;
@@ -211,7 +216,7 @@ struct FormatSpec {
   std::uint32_t bits_per_sample = 8;
 };
 
-inline Bytes format_body(const FormatSpec& f) {
+inline Bytes format_body(const FormatFields& f) {
   Bytes body;
   append_u16(body, f.format_tag);
   append_u16(body, f.channels);
@@ -232,7 +237,9 @@ inline Bytes riff_wave_header() {
   return out;
 }
 
-inline void fix_riff_size(Bytes& riff) { set_u32(riff, 4, static_cast<std::uint32_t>(riff.size() - 8)); }
+inline void fix_riff_size(Bytes& riff) {
+  set_u32(riff, 4, static_cast<std::uint32_t>(riff.size() - 8));
+}
 
 inline Bytes bytes_of(std::initializer_list<unsigned> values) {
   Bytes out;

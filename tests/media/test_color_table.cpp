@@ -67,7 +67,8 @@ constexpr ColorTableEntry kRedWithReserved{0, 0, 200, 1};
 std::vector<ColorTableEntry> distinct_colors(int first, int count) {
   std::vector<ColorTableEntry> colors;
   for (int i = first; i < first + count; ++i) {
-    colors.push_back({static_cast<std::uint8_t>(i & 0xFF), static_cast<std::uint8_t>(i >> 8), 77, 0});
+    colors.push_back(
+        {static_cast<std::uint8_t>(i & 0xFF), static_cast<std::uint8_t>(i >> 8), 77, 0});
   }
   return colors;
 }
@@ -81,8 +82,8 @@ struct OfferCase {
   friend void PrintTo(const OfferCase& c, std::ostream* out) { *out << c.name; }
 };
 
-std::vector<std::pair<std::size_t, ColorTableEntry>> placed_run(std::size_t from,
-                                                                std::vector<ColorTableEntry> colors) {
+std::vector<std::pair<std::size_t, ColorTableEntry>> placed_run(
+    std::size_t from, std::vector<ColorTableEntry> colors) {
   std::vector<std::pair<std::size_t, ColorTableEntry>> placed;
   for (std::size_t i = 0; i < colors.size(); ++i) placed.emplace_back(from + i, colors[i]);
   return placed;
@@ -91,8 +92,10 @@ std::vector<std::pair<std::size_t, ColorTableEntry>> placed_run(std::size_t from
 std::vector<OfferCase> offer_cases() {
   std::vector<OfferCase> cases;
   cases.push_back({"NoPictures", {}, {}});
-  cases.push_back({"NewColoursTakeTheLowestFreeEntries", {dib({kRed, kBlue})}, {{8, kRed}, {9, kBlue}}});
-  cases.push_back({"AColourAlreadyUsedIsPassedOver", {dib({kRed, kRed, kBlue})}, {{8, kRed}, {9, kBlue}}});
+  cases.push_back(
+      {"NewColoursTakeTheLowestFreeEntries", {dib({kRed, kBlue})}, {{8, kRed}, {9, kBlue}}});
+  cases.push_back(
+      {"AColourAlreadyUsedIsPassedOver", {dib({kRed, kRed, kBlue})}, {{8, kRed}, {9, kBlue}}});
   cases.push_back({"FixedColoursArePassedOver",
                    {dib({{0, 0, 128, 0}, kRed, {255, 255, 255, 0}})},
                    {{8, kRed}}});
@@ -109,7 +112,8 @@ std::vector<OfferCase> offer_cases() {
     // and the next picture is not looked at.
     std::vector<ColorTableEntry> many = distinct_colors(1000, 241);
     std::vector<ColorTableEntry> kept(many.begin(), many.begin() + 240);
-    cases.push_back({"AFullTableDropsColoursAndStopsLooking", {dib(many), dib({kRed})}, placed_run(8, kept)});
+    cases.push_back(
+        {"AFullTableDropsColoursAndStopsLooking", {dib(many), dib({kRed})}, placed_run(8, kept)});
   }
   {
     // Zero past a picture's own colours is offered too: a table with an entry free after the

@@ -1,11 +1,11 @@
 // The media in the tree are exactly what the generator makes: it is run into a fresh
 // directory and every file it writes is compared byte for byte with media/.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "media_test_support.h"
 

@@ -20,10 +20,22 @@ struct Rgb3 {
 };
 
 constexpr std::array<Rgb3, 16> kStandardPalette = {{
-    {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-    {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-    {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    {0, 0, 0},
+    {128, 0, 0},
+    {0, 128, 0},
+    {128, 128, 0},
+    {0, 0, 128},
+    {128, 0, 128},
+    {0, 128, 128},
+    {192, 192, 192},
+    {128, 128, 128},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {0, 0, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
 }};
 
 void expect_standard_palette(std::span<const std::byte> palette) {
@@ -71,28 +83,32 @@ class TitlePixels : public ::testing::Test {
   void SetUp() override {
     const Bytes file = read_media("zarvel.bmp");
     ASSERT_EQ(file.size(), 5418U);
-    pixels_ = decode_4bit(std::span<const std::byte>(file.data() + 118, 5300), kTitleWidth,
-                          kTitleHeight);
+    pixels_ =
+        decode_4bit(std::span<const std::byte>(file.data() + 118, 5300), kTitleWidth, kTitleHeight);
     find_ring();
   }
-  std::uint8_t at(int x, int y) const { return pixels_[static_cast<std::size_t>(y * kTitleWidth + x)]; }
+  std::uint8_t at(int x, int y) const {
+    return pixels_[static_cast<std::size_t>(y * kTitleWidth + x)];
+  }
   bool ring(int x, int y) const { return ring_[static_cast<std::size_t>(y * kTitleWidth + x)]; }
 
   // The ring: every non-black pixel connected (8 ways) to the picture's border.
   void find_ring() {
     ring_.assign(pixels_.size(), false);
-    std::vector<std::pair<int, int>> todo;
-    for (int x = 0; x < kTitleWidth; ++x) todo.insert(todo.end(), {{x, 0}, {x, kTitleHeight - 1}});
-    for (int y = 0; y < kTitleHeight; ++y) todo.insert(todo.end(), {{0, y}, {kTitleWidth - 1, y}});
-    while (!todo.empty()) {
-      const auto [x, y] = todo.back();
-      todo.pop_back();
+    std::vector<std::pair<int, int>> pending;
+    for (int x = 0; x < kTitleWidth; ++x)
+      pending.insert(pending.end(), {{x, 0}, {x, kTitleHeight - 1}});
+    for (int y = 0; y < kTitleHeight; ++y)
+      pending.insert(pending.end(), {{0, y}, {kTitleWidth - 1, y}});
+    while (!pending.empty()) {
+      const auto [x, y] = pending.back();
+      pending.pop_back();
       if (x < 0 || y < 0 || x >= kTitleWidth || y >= kTitleHeight) continue;
       const std::size_t i = static_cast<std::size_t>(y * kTitleWidth + x);
       if (ring_[i] || pixels_[i] == kBlack) continue;
       ring_[i] = true;
       for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) todo.emplace_back(x + dx, y + dy);
+        for (int dx = -1; dx <= 1; ++dx) pending.emplace_back(x + dx, y + dy);
       }
     }
   }
@@ -111,10 +127,10 @@ class TitlePixels : public ::testing::Test {
         const std::size_t i0 = static_cast<std::size_t>(y0 * kTitleWidth + x0);
         if (seen[i0] || ring_[i0] || pixels_[i0] == kBlack) continue;
         Piece piece;
-        std::vector<std::pair<int, int>> todo{{x0, y0}};
-        while (!todo.empty()) {
-          const auto [x, y] = todo.back();
-          todo.pop_back();
+        std::vector<std::pair<int, int>> pending{{x0, y0}};
+        while (!pending.empty()) {
+          const auto [x, y] = pending.back();
+          pending.pop_back();
           if (x < 0 || y < 0 || x >= kTitleWidth || y >= kTitleHeight) continue;
           const std::size_t i = static_cast<std::size_t>(y * kTitleWidth + x);
           if (seen[i] || ring_[i] || pixels_[i] == kBlack) continue;
@@ -125,7 +141,7 @@ class TitlePixels : public ::testing::Test {
           piece.bottom = std::max(piece.bottom, y);
           piece.colors.insert(pixels_[i]);
           for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) todo.emplace_back(x + dx, y + dy);
+            for (int dx = -1; dx <= 1; ++dx) pending.emplace_back(x + dx, y + dy);
           }
         }
         pieces.push_back(piece);
@@ -156,11 +172,13 @@ TEST_F(TitlePixels, RingIsPureWhiteTouchesAllFourBordersAndIsWidestAtItsEnds) {
     }
   }
   auto row_has_ring = [&](int y) {
-    for (int x = 0; x < kTitleWidth; ++x) if (ring(x, y)) return true;
+    for (int x = 0; x < kTitleWidth; ++x)
+      if (ring(x, y)) return true;
     return false;
   };
   auto column_has_ring = [&](int x) {
-    for (int y = 0; y < kTitleHeight; ++y) if (ring(x, y)) return true;
+    for (int y = 0; y < kTitleHeight; ++y)
+      if (ring(x, y)) return true;
     return false;
   };
   EXPECT_TRUE(row_has_ring(0));
@@ -200,7 +218,8 @@ TEST_F(TitlePixels, LettersStandOnRows17To33AndTheExclamationMarkOn15To35) {
   EXPECT_EQ(pieces[5].colors, std::set<std::uint8_t>{kWhite});
   // Z, A, R and V have slanted or curved edges, softened by both greys together.
   std::set<std::uint8_t> softened;
-  for (std::size_t i = 0; i < 4; ++i) softened.insert(pieces[i].colors.begin(), pieces[i].colors.end());
+  for (std::size_t i = 0; i < 4; ++i)
+    softened.insert(pieces[i].colors.begin(), pieces[i].colors.end());
   EXPECT_EQ(softened, (std::set<std::uint8_t>{kLightGrey, kGrey, kWhite}));
   // The lettering is centred in the opening.
   EXPECT_NEAR((pieces.front().left + pieces.back().right) / 2.0, 99, 3);
@@ -301,7 +320,8 @@ TEST_P(FistFile, HasTheStoredIconLayout) {
   EXPECT_EQ(u32_at(image, 16), 0U);
   EXPECT_EQ(u32_at(image, 32), 0U);
   expect_standard_palette(image.subspan(40, 64));
-  for (std::size_t i = 40 + 64 + 512; i < 744; ++i) EXPECT_EQ(u8_at(image, i), 0U) << "mask byte " << i;
+  for (std::size_t i = 40 + 64 + 512; i < 744; ++i)
+    EXPECT_EQ(u8_at(image, i), 0U) << "mask byte " << i;
 }
 
 TEST_P(FistFile, HoldsTheFistShapeIn318PixelsOfItsColour) {
@@ -323,11 +343,14 @@ TEST_P(FistFile, HoldsTheFistShapeIn318PixelsOfItsColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fists, FistFile,
-                         ::testing::Values(FistCase{"pesnica1.ico", 10}, FistCase{"pesnica2.ico", 15},
-                                           FistCase{"pesnica3.ico", 13}, FistCase{"pesnica4.ico", 6}));
+                         ::testing::Values(FistCase{"pesnica1.ico", 10},
+                                           FistCase{"pesnica2.ico", 15},
+                                           FistCase{"pesnica3.ico", 13},
+                                           FistCase{"pesnica4.ico", 6}));
 
 TEST(FistColours, AreGreenWhiteMagentaAndTeal) {
-  const std::array<Rgb3, 4> expected = {{{0, 255, 0}, {255, 255, 255}, {255, 0, 255}, {0, 128, 128}}};
+  const std::array<Rgb3, 4> expected = {
+      {{0, 255, 0}, {255, 255, 255}, {255, 0, 255}, {0, 128, 128}}};
   const std::array<std::uint8_t, 4> indices = {10, 15, 13, 6};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(kStandardPalette[indices[i]].red, expected[i].red);
@@ -350,7 +373,8 @@ struct SoundCase {
 std::vector<int> sound_samples(const Bytes& file) {
   const std::uint32_t count = u32_at(file, 40);
   std::vector<int> samples(count);
-  for (std::uint32_t i = 0; i < count; ++i) samples[i] = static_cast<int>(u8_at(file, 44 + i)) - 128;
+  for (std::uint32_t i = 0; i < count; ++i)
+    samples[i] = static_cast<int>(u8_at(file, 44 + i)) - 128;
   return samples;
 }
 

@@ -26,32 +26,34 @@ std::vector<ColorTableEntry> gradient_colors(std::size_t count) {
 
 // A picture whose every index is different from its neighbours', so that any mix-up of
 // columns, rows or nibbles shows.
-DibSpec patterned(std::int32_t width, std::int32_t height, std::uint16_t bits,
-                  std::uint32_t colors_used = 0) {
-  DibSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.bits_per_pixel = bits;
-  spec.colors_used = colors_used;
+BitmapLayout patterned(std::int32_t width, std::int32_t height, std::uint16_t bits,
+                       std::uint32_t colors_used = 0) {
+  BitmapLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.bits_per_pixel = bits;
+  layout.colors_used = colors_used;
   const std::size_t color_count = colors_used != 0 ? colors_used : std::size_t{1} << bits;
-  spec.colors = gradient_colors(color_count);
+  layout.colors = gradient_colors(color_count);
   const std::int64_t rows = height < 0 ? -std::int64_t{height} : height;
   for (std::int64_t i = 0; i < width * rows; ++i) {
-    spec.indices.push_back(static_cast<std::uint8_t>((i * 5 + i / width) % static_cast<std::int64_t>(color_count)));
+    layout.indices.push_back(
+        static_cast<std::uint8_t>((i * 5 + i / width) % static_cast<std::int64_t>(color_count)));
   }
-  return spec;
+  return layout;
 }
 
-void expect_picture(const Picture& picture, const DibSpec& spec, PictureClass picture_class) {
+void expect_picture(const Picture& picture, const BitmapLayout& layout,
+                    PictureClass picture_class) {
   EXPECT_EQ(picture.picture_class, picture_class);
-  EXPECT_EQ(picture.width, spec.width);
-  EXPECT_EQ(picture.height, spec.height < 0 ? -spec.height : spec.height);
-  EXPECT_EQ(picture.bits_per_pixel, spec.bits_per_pixel);
+  EXPECT_EQ(picture.width, layout.width);
+  EXPECT_EQ(picture.height, layout.height < 0 ? -layout.height : layout.height);
+  EXPECT_EQ(picture.bits_per_pixel, layout.bits_per_pixel);
   // The stored colours, then zero entries up to what the pixels can address.
-  std::vector<ColorTableEntry> colors = spec.colors;
-  colors.resize(std::size_t{1} << spec.bits_per_pixel);
+  std::vector<ColorTableEntry> colors = layout.colors;
+  colors.resize(std::size_t{1} << layout.bits_per_pixel);
   EXPECT_EQ(picture.colors, colors);
-  EXPECT_EQ(picture.indices, spec.indices);
+  EXPECT_EQ(picture.indices, layout.indices);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -67,7 +69,8 @@ TEST(PictureRecordOfTheMedia, TitleDecodesToItsPixelsAndPalette) {
   ASSERT_EQ(picture.colors.size(), 16U);
   EXPECT_EQ(picture.colors[7], (ColorTableEntry{192, 192, 192, 0}));
   EXPECT_EQ(picture.colors[13], (ColorTableEntry{255, 0, 255, 0}));
-  EXPECT_EQ(picture.indices, decode_4bit(std::span<const std::byte>(file.data() + 118, 5300), 198, 53));
+  EXPECT_EQ(picture.indices,
+            decode_4bit(std::span<const std::byte>(file.data() + 118, 5300), 198, 53));
   EXPECT_TRUE(picture.transparent.empty());
 }
 
@@ -98,7 +101,7 @@ TEST(PictureRecordOfTheMedia, FistsDecodeAsOpaqueIconsOfOneColour) {
 
 struct DibCase {
   const char* name;
-  DibSpec spec;
+  BitmapLayout layout;
   // Test failures name the case, not its bytes.
   friend void PrintTo(const DibCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -106,14 +109,14 @@ struct DibCase {
 class DibRecord : public ::testing::TestWithParam<DibCase> {};
 
 TEST_P(DibRecord, DecodesIndicesTopRowFirstWithItsColourTable) {
-  const DibSpec& spec = GetParam().spec;
-  expect_picture(read_picture_record(picture_record("TDIB", dib_bytes(spec))), spec,
+  const BitmapLayout& layout = GetParam().layout;
+  expect_picture(read_picture_record(picture_record("TDIB", dib_bytes(layout))), layout,
                  PictureClass::Dib);
 }
 
-DibSpec with_header_size(DibSpec spec, std::uint32_t size) {
-  spec.header_size = size;
-  return spec;
+BitmapLayout with_header_size(BitmapLayout layout, std::uint32_t size) {
+  layout.header_size = size;
+  return layout;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,11 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(DibRecordColours, AShortColourTableLeavesTheOtherIndicesBlack) {
-  DibSpec spec = patterned(3, 2, 4, 2);
-  spec.indices[4] = 5;
-  const Picture picture = read_picture_record(picture_record("TDIB", dib_bytes(spec)));
+  BitmapLayout layout = patterned(3, 2, 4, 2);
+  layout.indices[4] = 5;
+  const Picture picture = read_picture_record(picture_record("TDIB", dib_bytes(layout)));
   ASSERT_EQ(picture.colors.size(), 16U);
-  EXPECT_EQ(picture.colors[1], spec.colors[1]);
+  EXPECT_EQ(picture.colors[1], layout.colors[1]);
   EXPECT_EQ(picture.colors[5], (ColorTableEntry{0, 0, 0, 0}));
   EXPECT_EQ(picture.index_at(1, 1), 5);
 }
@@ -141,25 +144,25 @@ TEST(DibRecordColours, AShortColourTableLeavesTheOtherIndicesBlack) {
 TEST(IconRecord, DecodesEachDepthWithItsMask) {
   for (const std::uint16_t bits : {std::uint16_t{1}, std::uint16_t{4}, std::uint16_t{8}}) {
     SCOPED_TRACE(bits);
-    const DibSpec spec = patterned(11, 6, bits);
+    const BitmapLayout layout = patterned(11, 6, bits);
     std::vector<std::uint8_t> mask(11 * 6, 0);
     for (std::size_t i = 0; i < mask.size(); i += 4) mask[i] = 1;
     mask[10] = 1;  // the last column of the top row
-    const Picture picture = read_picture_record(picture_record("TIcon", icon_bytes(spec, mask)));
-    expect_picture(picture, spec, PictureClass::Icon);
+    const Picture picture = read_picture_record(picture_record("TIcon", icon_bytes(layout, mask)));
+    expect_picture(picture, layout, PictureClass::Icon);
     EXPECT_EQ(picture.transparent, mask);
   }
 }
 
 TEST(IconRecord, LeavesTransparencyEmptyWhenTheMaskIsAllZero) {
-  const DibSpec spec = patterned(8, 8, 4);
-  const Picture picture = read_picture_record(picture_record("TIcon", icon_bytes(spec, {})));
-  expect_picture(picture, spec, PictureClass::Icon);
+  const BitmapLayout layout = patterned(8, 8, 4);
+  const Picture picture = read_picture_record(picture_record("TIcon", icon_bytes(layout, {})));
+  expect_picture(picture, layout, PictureClass::Icon);
   EXPECT_TRUE(picture.transparent.empty());
 }
 
 TEST(IconRecord, TakesTheFirstOfSeveralImages) {
-  const DibSpec first = patterned(4, 4, 4);
+  const BitmapLayout first = patterned(4, 4, 4);
   Bytes file = icon_bytes(first, {});
   // A second directory entry whose image would not decode (4 bytes at the file's start); the
   // first image moves 16 bytes on.
@@ -188,46 +191,73 @@ Bytes small_icon() { return icon_bytes(patterned(4, 4, 4), {}); }
 
 Bytes dib_record_with(std::size_t at, std::uint32_t value, int width = 4) {
   Bytes dib = small_dib();
-  if (width == 4) set_u32(dib, at, value);
-  else set_u16(dib, at, value);
+  if (width == 4)
+    set_u32(dib, at, value);
+  else
+    set_u16(dib, at, value);
   return picture_record("TDIB", dib);
 }
 
 Bytes icon_record_with(std::size_t at, std::uint32_t value, int width = 4) {
   Bytes icon = small_icon();
-  if (width == 4) set_u32(icon, at, value);
-  else set_u16(icon, at, value);
+  if (width == 4)
+    set_u32(icon, at, value);
+  else
+    set_u16(icon, at, value);
   return picture_record("TIcon", icon);
 }
 
 const Malformed kMalformed[] = {
     {"Empty", [] { return Bytes{}; }, "ends inside its class name's length"},
-    {"ClassNamePastTheEnd", [] { return bytes_of({10, 'T', 'D', 'I', 'B'}); }, "ends inside its class name"},
-    {"UnknownClass", [] { return picture_record("TBitmap", small_dib()); }, "unknown picture class \"TBitmap\""},
-    {"EmptyClassName", [] { return picture_record("", small_dib()); }, "unknown picture class \"\""},
-    {"ClassNameCaseDiffers", [] { return picture_record("TDib", small_dib()); }, "unknown picture class"},
-    {"UnprintableClassName", [] { return bytes_of({2, 0x01, 0xFF}); }, "unknown picture class \"??\""},
-    {"DibWithoutData", [] { return picture_record("TDIB", {}); }, "ends inside its bitmap information header"},
+    {"ClassNamePastTheEnd",
+     [] {
+       return bytes_of({10, 'T', 'D', 'I', 'B'});
+     },
+     "ends inside its class name"},
+    {"UnknownClass", [] { return picture_record("TBitmap", small_dib()); },
+     "unknown picture class \"TBitmap\""},
+    {"EmptyClassName", [] { return picture_record("", small_dib()); },
+     "unknown picture class \"\""},
+    {"ClassNameCaseDiffers", [] { return picture_record("TDib", small_dib()); },
+     "unknown picture class"},
+    {"UnprintableClassName",
+     [] {
+       return bytes_of({2, 0x01, 0xFF});
+     },
+     "unknown picture class \"??\""},
+    {"DibWithoutData", [] { return picture_record("TDIB", {}); },
+     "ends inside its bitmap information header"},
     {"DibHeaderTooSmall", [] { return dib_record_with(0, 12); }, "at least 40 are needed"},
-    {"DibHeaderSizeHuge", [] { return dib_record_with(0, 0xFFFFFFFF); }, "ends inside its bitmap information header"},
+    {"DibHeaderSizeHuge", [] { return dib_record_with(0, 0xFFFFFFFF); },
+     "ends inside its bitmap information header"},
     {"DibWidthZero", [] { return dib_record_with(4, 0); }, "width of 0"},
-    {"DibWidthNegative", [] { return dib_record_with(4, static_cast<std::uint32_t>(-3)); }, "width of -3"},
+    {"DibWidthNegative", [] { return dib_record_with(4, static_cast<std::uint32_t>(-3)); },
+     "width of -3"},
     {"DibHeightZero", [] { return dib_record_with(8, 0); }, "height of 0"},
     {"DibTwoPlanes", [] { return dib_record_with(12, 2, 2); }, "2 planes"},
     {"DibTwoBitsPerPixel", [] { return dib_record_with(14, 2, 2); }, "only 1, 4 and 8"},
     {"DibTwentyFourBitsPerPixel", [] { return dib_record_with(14, 24, 2); }, "only 1, 4 and 8"},
     {"DibRunLengthCompressed", [] { return dib_record_with(16, 2); }, "compressed (method 2)"},
     {"DibTooManyColours", [] { return dib_record_with(32, 17); }, "uses 17 colours"},
-    {"DibColourTableTruncated", [] { return picture_record("TDIB", prefix(small_dib(), 40 + 30)); }, "ends inside its colour table"},
-    {"DibPixelsTruncated", [] { Bytes d = small_dib(); d.pop_back(); return picture_record("TDIB", d); }, "ends inside its pixel rows"},
+    {"DibColourTableTruncated", [] { return picture_record("TDIB", prefix(small_dib(), 40 + 30)); },
+     "ends inside its colour table"},
+    {"DibPixelsTruncated",
+     [] {
+       Bytes d = small_dib();
+       d.pop_back();
+       return picture_record("TDIB", d);
+     },
+     "ends inside its pixel rows"},
     {"DibHugeWidth", [] { return dib_record_with(4, 0x7FFFFFFF); }, "ends inside its pixel rows"},
     {"DibHugeHeight", [] { return dib_record_with(8, 0x7FFFFFFF); }, "ends inside its pixel rows"},
-    {"DibMostNegativeHeight", [] { return dib_record_with(8, 0x80000000); }, "ends inside its pixel rows"},
+    {"DibMostNegativeHeight", [] { return dib_record_with(8, 0x80000000); },
+     "ends inside its pixel rows"},
     {"IconWithoutData", [] { return picture_record("TIcon", {}); }, "ends inside its header"},
     {"IconReservedNotZero", [] { return icon_record_with(0, 1, 2); }, "reserved field"},
     {"IconIsACursor", [] { return icon_record_with(2, 2, 2); }, "type 2, not an icon"},
     {"IconWithNoImage", [] { return icon_record_with(4, 0, 2); }, "holds no image"},
-    {"IconDirectoryPastTheEnd", [] { return icon_record_with(4, 1000, 2); }, "ends inside its image directory"},
+    {"IconDirectoryPastTheEnd", [] { return icon_record_with(4, 1000, 2); },
+     "ends inside its image directory"},
     {"IconImageOffsetPastTheEnd", [] { return icon_record_with(18, 100000); }, "past its end"},
     {"IconImageSizePastTheEnd", [] { return icon_record_with(14, 100000); }, "past its end"},
     {"IconImageSizeHuge", [] { return icon_record_with(14, 0xFFFFFFFF); }, "past its end"},
@@ -241,7 +271,8 @@ const Malformed kMalformed[] = {
      },
      "PNG"},
     {"IconImageHeightOdd", [] { return icon_record_with(22 + 8, 7); }, "positive and even"},
-    {"IconImageHeightNegative", [] { return icon_record_with(22 + 8, static_cast<std::uint32_t>(-8)); }, "positive and even"},
+    {"IconImageHeightNegative",
+     [] { return icon_record_with(22 + 8, static_cast<std::uint32_t>(-8)); }, "positive and even"},
     {"IconThirtyTwoBitImage", [] { return icon_record_with(22 + 14, 32, 2); }, "only 1, 4 and 8"},
     {"IconMaskTruncated",
      [] {
@@ -267,7 +298,8 @@ TEST_P(MalformedPictureRecord, IsRejectedWithAClearMessage) {
     read_picture_record(record);
     FAIL() << "accepted";
   } catch (const EReadError& error) {
-    EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos)
+        << error.what();
     EXPECT_EQ(error.class_name(), "EReadError");
   }
 }

@@ -109,8 +109,10 @@ Bytes title_file_with(std::size_t at, std::uint32_t value) {
 
 const BadFile kBadFiles[] = {
     {"BitmapEmpty", [] { return Bytes{}; }, bmp, "ends inside its file header"},
-    {"BitmapWithoutMagic", [] { return title_file_with(0, 0x4D42 << 8); }, bmp, "does not start with \"BM\""},
-    {"BitmapOfOnlyAFileHeader", [] { return prefix(read_media("zarvel.bmp"), 14); }, bmp, "ends inside its bitmap information header"},
+    {"BitmapWithoutMagic", [] { return title_file_with(0, 0x4D42 << 8); }, bmp,
+     "does not start with \"BM\""},
+    {"BitmapOfOnlyAFileHeader", [] { return prefix(read_media("zarvel.bmp"), 14); }, bmp,
+     "ends inside its bitmap information header"},
     {"BitmapPixelsElsewhere", [] { return title_file_with(10, 200); }, bmp, "pixels at byte 200"},
     {"BitmapTwentyFourBits",
      [] {
@@ -119,13 +121,15 @@ const BadFile kBadFiles[] = {
        return file;
      },
      bmp, "only 1, 4 and 8"},
-    {"BitmapGivenAnIcon", [] { return read_media("pesnica1.ico"); }, bmp, "does not start with \"BM\""},
+    {"BitmapGivenAnIcon", [] { return read_media("pesnica1.ico"); }, bmp,
+     "does not start with \"BM\""},
     {"IconGivenABitmap", [] { return read_media("zarvel.bmp"); }, ico, "reserved field"},
     {"IconTruncated", [] { return prefix(read_media("pesnica1.ico"), 700); }, ico, "past its end"},
     {"WaveEmpty", [] { return Bytes{}; }, wav, "ends inside its RIFF header"},
-    {"WaveGivenABitmap", [] { return read_media("zarvel.bmp"); }, wav, "does not start with \"RIFF\""},
-    {"WaveGivenAStoredRecord", [] { return wave_record_from_wav_file(read_media("roll2.wav")); }, wav,
-     "has a RIFF size of 25031, but 25021 bytes follow it"},
+    {"WaveGivenABitmap", [] { return read_media("zarvel.bmp"); }, wav,
+     "does not start with \"RIFF\""},
+    {"WaveGivenAStoredRecord", [] { return wave_record_from_wav_file(read_media("roll2.wav")); },
+     wav, "has a RIFF size of 25031, but 25021 bytes follow it"},
     {"WaveTruncated", [] { return prefix(read_media("roll2.wav"), 1000); }, wav, "RIFF size"},
     {"WaveNotPcm",
      [] {
@@ -144,7 +148,8 @@ TEST_P(BadMediaFile, IsNotConverted) {
     GetParam().convert(file);
     FAIL() << "converted";
   } catch (const EReadError& error) {
-    EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos)
+        << error.what();
   }
 }
 

@@ -56,56 +56,84 @@ struct Accepted {
   friend void PrintTo(const Accepted& c, std::ostream* out) { *out << c.name; }
 };
 
-const FormatSpec kStereo16{1, 2, 11025, 44100, 4, 16};
+const FormatFields kStereo16{1, 2, 11025, 44100, 4, 16};
 
 const Accepted kAccepted[] = {
-    {"Plain", [] { return riff({{"fmt ", format_body({})}, {"data", samples_of({1, 2, 3})}}); },
-     kStoredFormat, {1, 2, 3}},
+    {"Plain",
+     [] {
+       return riff({{"fmt ", format_body({})}, {"data", samples_of({1, 2, 3})}});
+     },
+     kStoredFormat,
+     {1, 2, 3}},
     {"UnknownChunkBeforeFormatIsSkipped",
-     [] { return riff({{"LIST", samples_of({9, 9, 9, 9})}, {"fmt ", format_body({})}, {"data", samples_of({7})}}); },
-     kStoredFormat, {7}},
+     [] {
+       return riff({{"LIST", samples_of({9, 9, 9, 9})},
+                    {"fmt ", format_body({})},
+                    {"data", samples_of({7})}});
+     },
+     kStoredFormat,
+     {7}},
     {"OddUnknownChunkIsFollowedByItsPadByte",
-     [] { return riff({{"fmt ", format_body({})}, {"junk", samples_of({1, 2, 3})}, {"data", samples_of({4, 5})}}); },
-     kStoredFormat, {4, 5}},
+     [] {
+       return riff({{"fmt ", format_body({})},
+                    {"junk", samples_of({1, 2, 3})},
+                    {"data", samples_of({4, 5})}});
+     },
+     kStoredFormat,
+     {4, 5}},
     {"LongerFormatChunkIsReadForItsFirstSixteenBytes",
      [] {
        Bytes format = format_body({});
        append_u16(format, 0);  // an extra-size field
        return riff({{"fmt ", format}, {"data", samples_of({6})}});
      },
-     kStoredFormat, {6}},
+     kStoredFormat,
+     {6}},
     {"OddFormatChunkIsFollowedByItsPadByte",
      [] {
        Bytes format = format_body({});
        append_u8(format, 0x55);
        return riff({{"fmt ", format}, {"data", samples_of({6, 7})}});
      },
-     kStoredFormat, {6, 7}},
+     kStoredFormat,
+     {6, 7}},
     {"SixteenBitStereo",
-     [] { return riff({{"fmt ", format_body(kStereo16)}, {"data", samples_of({1, 2, 3, 4, 5, 6, 7, 8})}}); },
-     WaveFormat{1, 2, 11025, 44100, 4, 16}, {1, 2, 3, 4, 5, 6, 7, 8}},
-    {"EmptyData", [] { return riff({{"fmt ", format_body({})}, {"data", {}}}); }, kStoredFormat, {}},
+     [] {
+       return riff(
+           {{"fmt ", format_body(kStereo16)}, {"data", samples_of({1, 2, 3, 4, 5, 6, 7, 8})}});
+     },
+     WaveFormat{1, 2, 11025, 44100, 4, 16},
+     {1, 2, 3, 4, 5, 6, 7, 8}},
+    {"EmptyData",
+     [] {
+       return riff({{"fmt ", format_body({})}, {"data", {}}});
+     },
+     kStoredFormat,
+     {}},
     {"RiffSizeIsIgnored",
      [] {
        Bytes r = riff({{"fmt ", format_body({})}, {"data", samples_of({3})}});
        set_u32(r, 4, 0xFFFFFFFF);
        return r;
      },
-     kStoredFormat, {3}},
+     kStoredFormat,
+     {3}},
     {"RiffSizeOfZeroIsIgnored",
      [] {
        Bytes r = riff({{"fmt ", format_body({})}, {"data", samples_of({3})}});
        set_u32(r, 4, 0);
        return r;
      },
-     kStoredFormat, {3}},
+     kStoredFormat,
+     {3}},
     {"OddDataWithoutItsPadByteAtTheVeryEnd",
      [] {
        Bytes r = riff({{"fmt ", format_body({})}, {"data", samples_of({1, 2, 3})}});
        r.pop_back();
        return r;
      },
-     kStoredFormat, {1, 2, 3}},
+     kStoredFormat,
+     {1, 2, 3}},
     {"WalkEndsAtTheFirstDataChunk",
      [] {
        Bytes r = riff({{"fmt ", format_body({})}, {"data", samples_of({8, 9})}});
@@ -113,10 +141,16 @@ const Accepted kAccepted[] = {
        append_u32(r, 0xFFFFFF00);  // would run past the end, but is never looked at
        return r;
      },
-     kStoredFormat, {8, 9}},
+     kStoredFormat,
+     {8, 9}},
     {"FirstOfTwoFormatChunksCounts",
-     [] { return riff({{"fmt ", format_body({})}, {"fmt ", format_body(kStereo16)}, {"data", samples_of({1, 2})}}); },
-     kStoredFormat, {1, 2}},
+     [] {
+       return riff({{"fmt ", format_body({})},
+                    {"fmt ", format_body(kStereo16)},
+                    {"data", samples_of({1, 2})}});
+     },
+     kStoredFormat,
+     {1, 2}},
 };
 
 class AcceptedWaveRecord : public ::testing::TestWithParam<Accepted> {};
@@ -138,8 +172,8 @@ struct Malformed {
   friend void PrintTo(const Malformed& c, std::ostream* out) { *out << c.name; }
 };
 
-Bytes with_format(FormatSpec spec) {
-  return riff({{"fmt ", format_body(spec)}, {"data", samples_of({1, 2, 3, 4})}});
+Bytes with_format(FormatFields layout) {
+  return riff({{"fmt ", format_body(layout)}, {"data", samples_of({1, 2, 3, 4})}});
 }
 
 const Malformed kMalformed[] = {
@@ -159,21 +193,61 @@ const Malformed kMalformed[] = {
      },
      "form \"AVI \", not \"WAVE\""},
     {"HeaderOnly", [] { return riff_wave_header(); }, "has no fmt chunk"},
-    {"FormatWithoutData", [] { return riff({{"fmt ", format_body({})}}); }, "has no data chunk"},
+    {"FormatWithoutData",
+     [] {
+       return riff({{"fmt ", format_body({})}});
+     },
+     "has no data chunk"},
     {"DataBeforeFormat",
-     [] { return riff({{"data", samples_of({1})}, {"fmt ", format_body({})}}); },
+     [] {
+       return riff({{"data", samples_of({1})}, {"fmt ", format_body({})}});
+     },
      "data chunk before any fmt chunk"},
     {"ShortFormatChunk",
-     [] { return riff({{"fmt ", prefix(format_body({}), 14)}, {"data", samples_of({1})}}); },
+     [] {
+       return riff({{"fmt ", prefix(format_body({}), 14)}, {"data", samples_of({1})}});
+     },
      "fmt chunk of 14 bytes"},
-    {"FloatSamples", [] { return with_format({3, 1, 22050, 88200, 4, 32}); }, "format tag 3"},
-    {"ExtensibleFormat", [] { return with_format({0xFFFE, 1, 22050, 22050, 1, 8}); }, "format tag 65534"},
-    {"TwentyFourBits", [] { return with_format({1, 1, 22050, 66150, 3, 24}); }, "24 bits per sample"},
-    {"FourBits", [] { return with_format({1, 1, 22050, 11025, 0, 4}); }, "4 bits per sample"},
-    {"NoChannels", [] { return with_format({1, 0, 22050, 0, 0, 8}); }, "has no channels"},
-    {"ZeroRate", [] { return with_format({1, 1, 0, 0, 1, 8}); }, "sample rate of 0"},
-    {"WrongBlockSize", [] { return with_format({1, 2, 22050, 44100, 1, 8}); }, "block size of 1 bytes"},
-    {"WrongByteRate", [] { return with_format({1, 1, 22050, 44100, 1, 8}); }, "byte rate of 44100"},
+    {"FloatSamples",
+     [] {
+       return with_format({3, 1, 22050, 88200, 4, 32});
+     },
+     "format tag 3"},
+    {"ExtensibleFormat",
+     [] {
+       return with_format({0xFFFE, 1, 22050, 22050, 1, 8});
+     },
+     "format tag 65534"},
+    {"TwentyFourBits",
+     [] {
+       return with_format({1, 1, 22050, 66150, 3, 24});
+     },
+     "24 bits per sample"},
+    {"FourBits",
+     [] {
+       return with_format({1, 1, 22050, 11025, 0, 4});
+     },
+     "4 bits per sample"},
+    {"NoChannels",
+     [] {
+       return with_format({1, 0, 22050, 0, 0, 8});
+     },
+     "has no channels"},
+    {"ZeroRate",
+     [] {
+       return with_format({1, 1, 0, 0, 1, 8});
+     },
+     "sample rate of 0"},
+    {"WrongBlockSize",
+     [] {
+       return with_format({1, 2, 22050, 44100, 1, 8});
+     },
+     "block size of 1 bytes"},
+    {"WrongByteRate",
+     [] {
+       return with_format({1, 1, 22050, 44100, 1, 8});
+     },
+     "byte rate of 44100"},
     {"DataPastTheEnd",
      [] {
        Bytes r = riff({{"fmt ", format_body({})}, {"data", samples_of({1, 2, 3, 4})}});
@@ -190,7 +264,8 @@ const Malformed kMalformed[] = {
      "runs past its end"},
     {"UnknownChunkPastTheEnd",
      [] {
-       Bytes r = riff({{"fmt ", format_body({})}, {"LIST", samples_of({1, 2})}, {"data", samples_of({1})}});
+       Bytes r = riff(
+           {{"fmt ", format_body({})}, {"LIST", samples_of({1, 2})}, {"data", samples_of({1})}});
        set_u32(r, 40, 5000);
        return r;
      },
@@ -222,7 +297,9 @@ const Malformed kMalformed[] = {
      },
      "has no fmt chunk"},
     {"PartialSampleFrame",
-     [] { return riff({{"fmt ", format_body(kStereo16)}, {"data", samples_of({1, 2, 3, 4, 5, 6})}}); },
+     [] {
+       return riff({{"fmt ", format_body(kStereo16)}, {"data", samples_of({1, 2, 3, 4, 5, 6})}});
+     },
      "not a whole number of 4-byte sample frames"},
 };
 
@@ -234,7 +311,8 @@ TEST_P(MalformedWaveRecord, IsRejectedWithAClearMessage) {
     read_wave_record(record);
     FAIL() << "accepted";
   } catch (const EReadError& error) {
-    EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos)
+        << error.what();
   }
 }
 
@@ -251,7 +329,8 @@ TEST(TruncatedWaveRecord, IsRejectedUntilAllItsSamplesArePresent) {
   for (std::size_t length = 0; length < data_end; ++length) {
     EXPECT_THROW(read_wave_record(prefix(record, length)), EReadError) << "length " << length;
   }
-  EXPECT_EQ(read_wave_record(prefix(record, data_end)).samples, (std::vector<std::uint8_t>{10, 20, 30, 40, 50}));
+  EXPECT_EQ(read_wave_record(prefix(record, data_end)).samples,
+            (std::vector<std::uint8_t>{10, 20, 30, 40, 50}));
 }
 
 TEST(TruncatedWaveRecord, TheStoredSoundsAreRejectedWhenCutShort) {

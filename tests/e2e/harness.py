@@ -1,0 +1,701 @@
+"""Drives the real zarvel program under a private X server, for the end-to-end tests.
+
+Python 3 standard library only. Everything waits with deadlines, never forever, and every
+process started here is stopped again by its own id, also when a test fails.
+
+    import harness
+    from harness import Display, Program, WindowManager
+
+    with Display(WindowManager.OPENBOX) as display:          # Xvfb :N (free N) + openbox
+        with Program(["--trace", "t.jsonl"], display=display) as program:
+            window = program.wait_for_window()              # settled X window id of "ZARVEL!"
+            geometry = program.client_geometry(window)      # Geometry(x, y, width, height)
+            extents = program.frame_extents(window)         # FrameExtents(left, right, top, bottom)
+            image = program.screenshot(window)              # Image of the client area
+            records = harness.read_trace(program.file("t.jsonl"))
+            program.close_window()                          # wmctrl, as the close button does
+            result = program.wait()                         # Result(exit_code, stdout, stderr)
+
+    result = harness.run([ "--headless", "--frames", "5"])  # no display at all
+
+The pieces:
+- program_path(): the program under test, from "--program PATH" on the test's command line
+  (taken out of sys.argv by main()) or the ZARVEL_PROGRAM environment variable.
+- main(): unittest.main() after taking "--program PATH" out of the arguments.
+- Display(window_manager): Xvfb on a display number that the server picks itself (-displayfd),
+  so parallel runs never collide; a 1280 x 800 screen of 24 bits. With WindowManager.OPENBOX it
+  also runs openbox and waits until it manages windows. .name is ":N"; .environment() the
+  variables for a client of this display (DISPLAY set, Wayland and SDL video choices removed,
+  a private XDG_RUNTIME_DIR); .command(args) runs a tool such as xdotool against it;
+  .start_client(args) starts another X client (stopped when the display goes);
+  .screenshot_root() grabs the whole screen.
+- Program(args, display=None, audio=Audio.DISK, environment=None): the program started with
+  its own temporary directory (.directory, .file(name)), standard output and error captured in
+  files there, and a private sound output: Audio.DISK writes SDL's mixed output to
+  .audio_file, Audio.DUMMY plays into nothing. display=None starts it with no display at all.
+  .window(), .wait_for_window(), .client_geometry(), .frame_extents(), .outer_geometry(),
+  .screenshot(), .close_window(), .terminate(), .wait(), .running(); leaving the block kills a
+  program that is still running.
+- run(args, ...): start, wait, and return the Result in one call.
+- read_png(path) -> Image (8-bit grey, grey and alpha, RGB, RGBA and palette PNGs,
+  non-interlaced, every filter type; the CRCs are checked). Image.pixel(x, y) -> (r, g, b),
+  .crop(), .colours(), .count_differences().
+- read_trace(path) -> the --trace file's records (dicts), whole lines only, so a file that a
+  running program is still writing can be read at any moment.
+- poll(condition, timeout, message): the condition's first true value, or AssertionError with
+  the message when the deadline passes.
+
+Tool failures raise HarnessError; a missing tool names scripts/install-deps.
+"""
+
+import enum
+import json
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zlib
+from typing import Callable, NamedTuple, Optional, Sequence
+
+__all__ = [
+    "Audio", "Display", "FrameExtents", "Geometry", "HarnessError", "Image", "Program", "Result",
+    "WindowManager", "main", "poll", "program_path", "read_png", "read_trace", "run",
+]
+
+WINDOW_NAME = "ZARVEL!"
+WINDOW_NAME_PATTERN = "^ZARVEL!$"
+SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 800
+
+# How long the slow steps may take before a test gives up; generous, since a loaded CI machine
+# is slower, and the polls return as soon as the thing happens.
+START_TIMEOUT = 10.0
+TOOL_TIMEOUT = 10.0
+EXIT_TIMEOUT = 10.0
+STOP_TIMEOUT = 3.0
+POLL_INTERVAL = 0.02
+
+# ImageMagick is called by its full path: a stand-in of the same name may come first on PATH.
+IMAGEMAGICK_IMPORT = "/usr/bin/import"
+IMAGEMAGICK_CONVERT = "/usr/bin/convert"
+
+
+class HarnessError(RuntimeError):
+    """A tool or the X server did not do what the harness needs."""
+
+
+class WindowManager(enum.Enum):
+    NONE = "none"
+    OPENBOX = "openbox"
+
+
+class Audio(enum.Enum):
+    DISK = "disk"    # SDL's disk driver: the mixed output goes to Program.audio_file
+    DUMMY = "dummy"  # SDL's dummy driver: the output is played into nothing
+
+
+class Result(NamedTuple):
+    exit_code: int
+    stdout: str
+    stderr: str
+    seconds: float  # from the start of the program until wait() saw it end
+
+
+class Geometry(NamedTuple):
+    x: int
+    y: int
+    width: int
+    height: int
+
+
+class FrameExtents(NamedTuple):
+    left: int
+    right: int
+    top: int
+    bottom: int
+
+
+# ---------------------------------------------------------------------------------------------
+# The program under test and the test runner.
+
+_program_path: Optional[str] = None
+
+
+def program_path() -> str:
+    """The zarvel executable that the tests drive."""
+    path = _program_path or os.environ.get("ZARVEL_PROGRAM")
+    if not path:
+        raise HarnessError("no program to test: pass --program PATH or set ZARVEL_PROGRAM")
+    if not os.access(path, os.X_OK):
+        raise HarnessError(f"the program {path} is not an executable file")
+    return os.path.abspath(path)
+
+
+def main() -> None:
+    """Runs the calling module's unittest tests; "--program PATH" names the program."""
+    global _program_path
+    arguments = list(sys.argv)
+    if "--program" in arguments:
+        index = arguments.index("--program")
+        if index + 1 >= len(arguments):
+            sys.exit("--program needs a path")
+        _program_path = arguments[index + 1]
+        del arguments[index:index + 2]
+    # CTest ends a test that runs too long with SIGTERM first: turn that into an exception, so
+    # that every fixture's clean-up still stops the servers and programs it started.
+    signal.signal(signal.SIGTERM, _raise_on_terminate)
+    unittest.main(argv=arguments, verbosity=2)
+
+
+def _raise_on_terminate(signal_number, frame):
+    raise KeyboardInterrupt(f"stopped by signal {signal_number}")
+
+
+def poll(condition: Callable[[], object], timeout: float, message: str,
+         interval: float = POLL_INTERVAL):
+    """Calls condition until it returns a true value, which is returned; fails at the deadline."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise AssertionError(f"{message} (waited {timeout:g} s)")
+        time.sleep(interval)
+
+
+# ---------------------------------------------------------------------------------------------
+# Processes.
+
+def _require_tool(name: str) -> str:
+    path = name if os.path.isabs(name) else shutil.which(name)
+    if not path or not os.access(path, os.X_OK):
+        raise HarnessError(f"{name} is missing: run scripts/install-deps")
+    return path
+
+
+def _stop_process(process: subprocess.Popen) -> None:
+    """Ends one process that the harness started: politely first, then for certain."""
+    if process.poll() is not None:
+        return
+    try:
+        process.terminate()
+        process.wait(timeout=STOP_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(timeout=STOP_TIMEOUT)
+
+
+def _run_tool(arguments: Sequence[str], environment: dict, timeout: float = TOOL_TIMEOUT,
+              check: bool = True) -> subprocess.CompletedProcess:
+    try:
+        completed = subprocess.run(list(arguments), env=environment, capture_output=True,
+                                   text=True, timeout=timeout, stdin=subprocess.DEVNULL)
+    except subprocess.TimeoutExpired as error:
+        raise HarnessError(f"{' '.join(arguments)} took longer than {timeout:g} s") from error
+    except FileNotFoundError as error:
+        raise HarnessError(f"{arguments[0]} is missing: run scripts/install-deps") from error
+    if check and completed.returncode != 0:
+        raise HarnessError(f"{' '.join(arguments)} failed with exit code {completed.returncode}: "
+                           f"{completed.stderr.strip()}")
+    return completed
+
+
+def _base_environment() -> dict:
+    """The caller's environment without anything that chooses a display or a sound output."""
+    environment = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER",
+                 "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "XAUTHORITY", "SESSION_MANAGER",
+                 "DBUS_SESSION_BUS_ADDRESS"):
+        environment.pop(name, None)
+    return environment
+
+
+# ---------------------------------------------------------------------------------------------
+# The X server and the window manager.
+
+class Display:
+    """A private Xvfb, optionally with openbox; a context manager."""
+
+    def __init__(self, window_manager: WindowManager = WindowManager.OPENBOX):
+        self.window_manager = window_manager
+        self.name = ""
+        self._directory: Optional[tempfile.TemporaryDirectory] = None
+        self._server: Optional[subprocess.Popen] = None
+        self._manager: Optional[subprocess.Popen] = None
+        self._clients: list = []
+
+    def __enter__(self) -> "Display":
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exception) -> None:
+        self.close()
+
+    def _start(self) -> None:
+        for tool in ("Xvfb", "xdpyinfo", "xdotool", "xwininfo", "xprop", IMAGEMAGICK_IMPORT):
+            _require_tool(tool)
+        self._directory = tempfile.TemporaryDirectory(prefix="zarvel-e2e-display-")
+        runtime = os.path.join(self._directory.name, "runtime")
+        os.mkdir(runtime, 0o700)
+        self._runtime_directory = runtime
+        log = open(os.path.join(self._directory.name, "xvfb.log"), "wb")
+        read_end, write_end = os.pipe()
+        try:
+            # The server takes the first free display number and writes it to the pipe once it
+            # accepts clients; its lock file keeps every other server off that number.
+            self._server = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                 f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                env=_base_environment(), start_new_session=True)
+            os.close(write_end)
+            write_end = -1
+            number = self._read_display_number(read_end)
+        finally:
+            log.close()
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+        self.name = f":{number}"
+        poll(lambda: _run_tool(["xdpyinfo"], self.environment(), check=False).returncode == 0,
+             START_TIMEOUT, f"Xvfb on {self.name} does not answer")
+        if self.window_manager is WindowManager.OPENBOX:
+            self._start_openbox()
+
+    def _read_display_number(self, read_end: int) -> int:
+        deadline = time.monotonic() + START_TIMEOUT
+        data = b""
+        os.set_blocking(read_end, False)
+        while not data.endswith(b"\n"):
+            try:
+                chunk = os.read(read_end, 64)
+                if not chunk:
+                    break
+                data += chunk
+                continue
+            except BlockingIOError:
+                pass
+            if self._server.poll() is not None or time.monotonic() >= deadline:
+                break
+            time.sleep(POLL_INTERVAL)
+        if not data.strip().isdigit():
+            raise HarnessError(f"Xvfb did not start: {self.log('xvfb.log')}")
+        return int(data)
+
+    def _start_openbox(self) -> None:
+        _require_tool("openbox")
+        _require_tool("wmctrl")
+        log = open(os.path.join(self._directory.name, "openbox.log"), "wb")
+        try:
+            self._manager = subprocess.Popen(
+                ["openbox", "--sm-disable"], env=self.environment(), stdin=subprocess.DEVNULL,
+                stdout=log, stderr=log, start_new_session=True)
+        finally:
+            log.close()
+        poll(lambda: self._manager.poll() is None and
+             _run_tool(["wmctrl", "-m"], self.environment(), check=False).returncode == 0,
+             START_TIMEOUT, f"openbox does not manage {self.name}: {self.log('openbox.log')}")
+
+    def log(self, name: str) -> str:
+        """The text of one of the display's logs (xvfb.log, openbox.log)."""
+        try:
+            with open(os.path.join(self._directory.name, name), "rb") as file:
+                return file.read().decode(errors="replace").strip()
+        except OSError:
+            return ""
+
+    def environment(self) -> dict:
+        """Variables for a client of this display."""
+        environment = _base_environment()
+        environment["DISPLAY"] = self.name
+        environment["XDG_RUNTIME_DIR"] = self._runtime_directory
+        return environment
+
+    def command(self, arguments: Sequence[str], timeout: float = TOOL_TIMEOUT,
+                check: bool = True) -> subprocess.CompletedProcess:
+        """Runs a tool (xdotool, wmctrl, xprop ...) against this display; text output."""
+        return _run_tool(arguments, self.environment(), timeout, check)
+
+    def start_client(self, arguments: Sequence[str]) -> subprocess.Popen:
+        """Starts another X client on this display; it is stopped when the display closes."""
+        client = subprocess.Popen(list(arguments), env=self.environment(),
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, start_new_session=True)
+        self._clients.append(client)
+        return client
+
+    def screenshot_root(self, path: Optional[str] = None) -> "Image":
+        """The whole screen."""
+        _require_tool(IMAGEMAGICK_CONVERT)
+        path = path or os.path.join(self._directory.name, "root.png")
+        xwd = subprocess.run(["xwd", "-root", "-silent"], env=self.environment(),
+                             capture_output=True, timeout=TOOL_TIMEOUT)
+        if xwd.returncode != 0:
+            raise HarnessError(f"xwd failed: {xwd.stderr.decode(errors='replace')}")
+        subprocess.run([IMAGEMAGICK_CONVERT, "xwd:-", f"PNG24:{path}"], input=xwd.stdout,
+                       check=True, capture_output=True, timeout=TOOL_TIMEOUT)
+        return read_png(path)
+
+    def close(self) -> None:
+        for client in self._clients:
+            _stop_process(client)
+        self._clients.clear()
+        if self._manager is not None:
+            _stop_process(self._manager)
+            self._manager = None
+        if self._server is not None:
+            _stop_process(self._server)
+            self._server = None
+        if self._directory is not None:
+            self._directory.cleanup()
+            self._directory = None
+
+
+# ---------------------------------------------------------------------------------------------
+# The program.
+
+class Program:
+    """The zarvel program with its own temporary directory; a context manager."""
+
+    def __init__(self, arguments: Sequence[str] = (), display: Optional[Display] = None,
+                 audio: Audio = Audio.DISK, environment: Optional[dict] = None,
+                 executable: Optional[str] = None):
+        self.display = display
+        self._directory = tempfile.TemporaryDirectory(prefix="zarvel-e2e-program-")
+        self.directory = self._directory.name
+        self.audio_file = self.file("audio.raw")
+        if display is not None:
+            variables = display.environment()
+        else:
+            variables = _base_environment()
+            runtime = self.file("runtime")
+            os.mkdir(runtime, 0o700)
+            variables["XDG_RUNTIME_DIR"] = runtime
+        variables["SDL_AUDIODRIVER"] = audio.value
+        if audio is Audio.DISK:
+            variables["SDL_DISKAUDIOFILE"] = self.audio_file
+        variables.update(environment or {})
+        # None removes a variable, so that a test can take one away from the program.
+        self.environment = {name: value for name, value in variables.items() if value is not None}
+        self.arguments = [executable or program_path(), *arguments]
+        self._stdout = open(self.file("stdout.txt"), "wb")
+        self._stderr = open(self.file("stderr.txt"), "wb")
+        self._started = time.monotonic()
+        self.process = subprocess.Popen(self.arguments, cwd=self.directory, env=self.environment,
+                                        stdin=subprocess.DEVNULL, stdout=self._stdout,
+                                        stderr=self._stderr, start_new_session=True)
+        self._ended: Optional[float] = None
+        self._window: Optional[str] = None
+
+    def __enter__(self) -> "Program":
+        return self
+
+    def __exit__(self, *exception) -> None:
+        self.close()
+
+    def file(self, name: str) -> str:
+        """A path in the program's temporary directory, which is also its working directory."""
+        return os.path.join(self.directory, name)
+
+    def running(self) -> bool:
+        return self.process.poll() is None
+
+    def _display(self) -> Display:
+        if self.display is None:
+            raise HarnessError("the program was started without a display")
+        return self.display
+
+    def window(self) -> Optional[str]:
+        """The id of the program's viewable window named exactly "ZARVEL!", if there is one."""
+        display = self._display()
+        found = display.command(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                 str(self.process.pid), "--name", WINDOW_NAME_PATTERN],
+                                check=False).stdout.split()
+        # xdotool matches without regard to case: the caption must be exactly ours.
+        exact = [window for window in found
+                 if display.command(["xdotool", "getwindowname", window],
+                                    check=False).stdout.rstrip("\n") == WINDOW_NAME]
+        return exact[0] if len(exact) == 1 else None
+
+    def wait_for_window(self, timeout: float = START_TIMEOUT) -> str:
+        """The window's id once it is shown and settled (the same id twice in a row)."""
+        def settled():
+            if not self.running():
+                raise AssertionError(f"the program ended before its window was seen: "
+                                     f"{self.wait(0)}")
+            first = self.window()
+            if first is None:
+                return None
+            time.sleep(0.1)
+            return first if self.window() == first else None
+        self._window = poll(settled, timeout, "the program's window did not appear")
+        return self._window
+
+    def client_geometry(self, window: Optional[str] = None) -> Geometry:
+        """The client area's place on the screen and its size."""
+        text = self._display().command(["xwininfo", "-id", self._window_id(window)]).stdout
+        values = {}
+        for line in text.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        try:
+            return Geometry(int(values["Absolute upper-left X"]),
+                            int(values["Absolute upper-left Y"]),
+                            int(values["Width"]), int(values["Height"]))
+        except (KeyError, ValueError) as error:
+            raise HarnessError(f"xwininfo said nothing usable: {text}") from error
+
+    def frame_extents(self, window: Optional[str] = None) -> Optional[FrameExtents]:
+        """The window manager's frame around the client area; None when there is no frame."""
+        text = self._display().command(["xprop", "-id", self._window_id(window),
+                                        "_NET_FRAME_EXTENTS"]).stdout
+        _, equals, values = text.partition("=")
+        if not equals:
+            return None
+        return FrameExtents(*(int(value) for value in values.split(",")))
+
+    def outer_geometry(self, window: Optional[str] = None) -> Geometry:
+        """The outer frame's place and size: the client area plus the frame extents."""
+        client = self.client_geometry(window)
+        frame = self.frame_extents(window) or FrameExtents(0, 0, 0, 0)
+        return Geometry(client.x - frame.left, client.y - frame.top,
+                        client.width + frame.left + frame.right,
+                        client.height + frame.top + frame.bottom)
+
+    def screenshot(self, window: Optional[str] = None, name: str = "shot.png") -> "Image":
+        """The client area as it is on the screen now (also kept as file(name))."""
+        path = self.file(name)
+        self._display().command([IMAGEMAGICK_IMPORT, "-window", self._window_id(window),
+                                 f"PNG24:{path}"])
+        return read_png(path)
+
+    def close_window(self) -> None:
+        """Closes the window the way its close button does (needs a window manager)."""
+        self._display().command(["wmctrl", "-F", "-c", WINDOW_NAME])
+
+    def terminate(self) -> None:
+        """Asks the program to end (SIGTERM), as Ctrl+C in a terminal would."""
+        if self.running():
+            self.process.send_signal(signal.SIGTERM)
+
+    def wait(self, timeout: float = EXIT_TIMEOUT) -> Result:
+        """Waits for the program's end; AssertionError if it is still running at the deadline."""
+        try:
+            self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"the program still runs after {timeout:g} s; stderr so far: "
+                                 f"{self._read('stderr.txt')!r}") from None
+        if self._ended is None:
+            self._ended = time.monotonic()
+        self._stdout.flush()
+        self._stderr.flush()
+        return Result(self.process.returncode, self._read("stdout.txt"),
+                      self._read("stderr.txt"), self._ended - self._started)
+
+    def _read(self, name: str) -> str:
+        with open(self.file(name), "rb") as file:
+            return file.read().decode(errors="replace")
+
+    def _window_id(self, window: Optional[str]) -> str:
+        window = window or self._window
+        if window is None:
+            raise HarnessError("no window: call wait_for_window() first")
+        return window
+
+    def close(self) -> None:
+        _stop_process(self.process)
+        self._stdout.close()
+        self._stderr.close()
+        self._directory.cleanup()
+
+
+def run(arguments: Sequence[str] = (), display: Optional[Display] = None,
+        audio: Audio = Audio.DUMMY, environment: Optional[dict] = None,
+        timeout: float = EXIT_TIMEOUT, keep: Optional[Callable[[Program], None]] = None) -> Result:
+    """Runs the program to its end. keep(program) is called before its directory goes, so that
+    files it wrote can be read."""
+    with Program(arguments, display=display, audio=audio, environment=environment) as program:
+        result = program.wait(timeout)
+        if keep is not None:
+            keep(program)
+        return result
+
+
+# ---------------------------------------------------------------------------------------------
+# PNG files.
+
+class Image:
+    """Pixels of 8 bits a channel, RGB, top row first."""
+
+    def __init__(self, width: int, height: int, rgb: bytes):
+        if len(rgb) != width * height * 3:
+            raise ValueError("the pixel data does not fit the size")
+        self.width = width
+        self.height = height
+        self.rgb = rgb
+
+    def pixel(self, x: int, y: int) -> tuple:
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            raise IndexError(f"({x}, {y}) is outside {self.width} x {self.height}")
+        offset = (y * self.width + x) * 3
+        return tuple(self.rgb[offset:offset + 3])
+
+    def crop(self, x: int, y: int, width: int, height: int) -> "Image":
+        if x < 0 or y < 0 or width < 0 or height < 0 or x + width > self.width or \
+                y + height > self.height:
+            raise IndexError("the rectangle is not inside the image")
+        rows = [self.rgb[((y + row) * self.width + x) * 3:((y + row) * self.width + x + width) * 3]
+                for row in range(height)]
+        return Image(width, height, b"".join(rows))
+
+    def colours(self) -> set:
+        """The distinct (r, g, b) values."""
+        return {tuple(self.rgb[i:i + 3]) for i in range(0, len(self.rgb), 3)}
+
+    def count_differences(self, other: "Image") -> int:
+        """How many pixels differ from the other image of the same size."""
+        if (self.width, self.height) != (other.width, other.height):
+            raise ValueError("the images differ in size")
+        a, b = self.rgb, other.rgb
+        return sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3])
+
+
+_PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+_CHANNELS = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}  # colour type -> samples a pixel
+
+
+def read_png(path: str) -> Image:
+    """Reads a non-interlaced PNG of 8-bit samples (or a palette of 1 to 8 bits) as RGB."""
+    with open(path, "rb") as file:
+        data = file.read()
+    if not data.startswith(_PNG_SIGNATURE):
+        raise ValueError(f"{path} is not a PNG file")
+    position = len(_PNG_SIGNATURE)
+    header = None
+    palette = b""
+    compressed = []
+    while True:
+        if position + 8 > len(data):
+            raise ValueError(f"{path} ends before its IEND chunk")
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        if position + 12 + length > len(data):
+            raise ValueError(f"{path}: chunk {kind!r} is cut short")
+        body = data[position + 8:position + 8 + length]
+        (crc,) = struct.unpack(">I", data[position + 8 + length:position + 12 + length])
+        if zlib.crc32(kind + body) != crc:
+            raise ValueError(f"{path}: chunk {kind!r} has a wrong CRC")
+        position += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            compressed.append(body)
+        elif kind == b"IEND":
+            break
+    if header is None:
+        raise ValueError(f"{path} has no IHDR chunk")
+    width, height, depth, colour_type, compression, filtering, interlace = header
+    if colour_type not in _CHANNELS or compression != 0 or filtering != 0:
+        raise ValueError(f"{path}: colour type {colour_type} is not a PNG colour type")
+    if interlace != 0:
+        raise ValueError(f"{path} is interlaced, which this reader does not read")
+    if depth != 8 and not (colour_type == 3 and depth in (1, 2, 4)):
+        raise ValueError(f"{path}: {depth}-bit samples of colour type {colour_type} are not read")
+    raw = zlib.decompress(b"".join(compressed))
+    samples = _CHANNELS[colour_type]
+    row_bytes = (width * samples * depth + 7) // 8
+    rows = _unfilter(raw, row_bytes, height, max(1, samples * depth // 8), path)
+    return Image(width, height, _to_rgb(rows, width, depth, colour_type, palette, path))
+
+
+def _unfilter(raw: bytes, row_bytes: int, height: int, step: int, path: str) -> list:
+    if len(raw) < (row_bytes + 1) * height:
+        raise ValueError(f"{path}: the image data is shorter than its size")
+    rows = []
+    previous = bytearray(row_bytes)
+    for row_index in range(height):
+        start = row_index * (row_bytes + 1)
+        kind = raw[start]
+        row = bytearray(raw[start + 1:start + 1 + row_bytes])
+        if kind == 0:
+            pass
+        elif kind == 1:  # Sub: the byte one pixel to the left
+            for i in range(step, row_bytes):
+                row[i] = (row[i] + row[i - step]) & 0xFF
+        elif kind == 2:  # Up: the byte above
+            row = bytearray((a + b) & 0xFF for a, b in zip(row, previous))
+        elif kind == 3:  # Average of left and above
+            for i in range(row_bytes):
+                left = row[i - step] if i >= step else 0
+                row[i] = (row[i] + ((left + previous[i]) >> 1)) & 0xFF
+        elif kind == 4:  # Paeth: whichever of left, above, upper left is nearest the estimate
+            for i in range(row_bytes):
+                left = row[i - step] if i >= step else 0
+                above = previous[i]
+                upper_left = previous[i - step] if i >= step else 0
+                estimate = left + above - upper_left
+                distance_left = abs(estimate - left)
+                distance_above = abs(estimate - above)
+                distance_upper_left = abs(estimate - upper_left)
+                if distance_left <= distance_above and distance_left <= distance_upper_left:
+                    nearest = left
+                elif distance_above <= distance_upper_left:
+                    nearest = above
+                else:
+                    nearest = upper_left
+                row[i] = (row[i] + nearest) & 0xFF
+        else:
+            raise ValueError(f"{path}: row {row_index} has the unknown filter type {kind}")
+        rows.append(row)
+        previous = row
+    return rows
+
+
+def _to_rgb(rows: list, width: int, depth: int, colour_type: int, palette: bytes,
+            path: str) -> bytes:
+    out = bytearray()
+    for row in rows:
+        if colour_type == 2:
+            out += row
+        elif colour_type == 6:
+            out += bytes(value for i, value in enumerate(row) if i % 4 != 3)
+        elif colour_type == 0:
+            out += bytes(value for value in row for _ in range(3))
+        elif colour_type == 4:
+            out += bytes(row[i] for i in range(0, len(row), 2) for _ in range(3))
+        else:
+            per_byte = 8 // depth
+            mask = (1 << depth) - 1
+            for x in range(width):
+                index = (row[x // per_byte] >> (8 - depth * (x % per_byte + 1))) & mask
+                if 3 * index + 3 > len(palette):
+                    raise ValueError(f"{path}: palette index {index} has no colour")
+                out += palette[3 * index:3 * index + 3]
+    return bytes(out)
+
+
+# ---------------------------------------------------------------------------------------------
+# The --trace file.
+
+def read_trace(path: str) -> list:
+    """The trace's records; a last line still being written is left out."""
+    with open(path, "rb") as file:
+        text = file.read().decode()
+    lines = text.split("\n")
+    records = []
+    for number, line in enumerate(lines[:-1], start=1):  # the part after the last newline waits
+        try:
+            records.append(json.loads(line))
+        except json.JSONDecodeError as error:
+            raise ValueError(f"{path}:{number} is not a JSON object: {line!r}") from error
+    return records
