@@ -14,9 +14,9 @@ process started here is stopped again by its own id, also when a test fails.
             image = program.screenshot(window)              # Image of the client area
             records = harness.read_trace(program.file("t.jsonl"))
             program.close_window()                          # wmctrl, as the close button does
-            result = program.wait()                         # Result(exit_code, stdout, stderr)
+            result = program.wait()                         # Result(exit_code, stdout, ...)
 
-    result = harness.run([ "--headless", "--frames", "5"])  # no display at all
+    result = harness.run(["--headless", "--frames", "5"])   # no display at all
 
 The pieces:
 - program_path(): the program under test, from "--program PATH" on the test's command line
@@ -27,16 +27,21 @@ The pieces:
   also runs openbox and waits until it manages windows. .name is ":N"; .environment() the
   variables for a client of this display (DISPLAY set, Wayland and SDL video choices removed,
   a private XDG_RUNTIME_DIR); .command(args) runs a tool such as xdotool against it;
-  .start_client(args) starts another X client (stopped when the display goes);
+  .start_client(args) starts another X client (stopped when the display goes, or earlier by
+  stop(client));
   .screenshot_root() grabs the whole screen.
-- Program(args, display=None, audio=Audio.DISK, environment=None): the program started with
-  its own temporary directory (.directory, .file(name)), standard output and error captured in
-  files there, and a private sound output: Audio.DISK writes SDL's mixed output to
-  .audio_file, Audio.DUMMY plays into nothing. display=None starts it with no display at all.
+- Program(args, display=None, audio=Audio.DISK, environment=None): the program started in a
+  temporary directory of its own (.directory, .file(name)), which is its working directory and
+  holds its standard output and error; with the caller's environment less any display or sound
+  choice, plus `environment` (where None takes a variable away); and with a private sound
+  output: Audio.DISK writes SDL's mixed output to .audio_file, Audio.DUMMY plays into nothing.
+  display=None starts it with no display at all.
   .window(), .wait_for_window(), .client_geometry(), .frame_extents(), .outer_geometry(),
   .screenshot(), .close_window(), .terminate(), .wait(), .running(); leaving the block kills a
   program that is still running.
-- run(args, ...): start, wait, and return the Result in one call.
+- run(args, display=None, audio=Audio.DUMMY, environment=None, timeout, keep=None): start,
+  wait, and return the Result in one call; keep(program) may read its files before they go.
+- stop(process): ends a process that the harness started (another X client, say) early.
 - read_png(path) -> Image (8-bit grey, grey and alpha, RGB, RGBA and palette PNGs,
   non-interlaced, every filter type; the CRCs are checked). Image.pixel(x, y) -> (r, g, b),
   .crop(), .colours(), .count_differences().
@@ -48,6 +53,7 @@ The pieces:
 Tool failures raise HarnessError; a missing tool names scripts/install-deps.
 """
 
+import atexit
 import enum
 import json
 import os
@@ -64,7 +70,7 @@ from typing import Callable, NamedTuple, Optional, Sequence
 
 __all__ = [
     "Audio", "Display", "FrameExtents", "Geometry", "HarnessError", "Image", "Program", "Result",
-    "WindowManager", "main", "poll", "program_path", "read_png", "read_trace", "run",
+    "WindowManager", "main", "poll", "program_path", "read_png", "read_trace", "run", "stop",
 ]
 
 WINDOW_NAME = "ZARVEL!"
@@ -145,8 +151,8 @@ def main() -> None:
             sys.exit("--program needs a path")
         _program_path = arguments[index + 1]
         del arguments[index:index + 2]
-    # CTest ends a test that runs too long with SIGTERM first: turn that into an exception, so
-    # that every fixture's clean-up still stops the servers and programs it started.
+    # A test run that is told to stop (SIGTERM) unwinds instead of dying on the spot, so that
+    # the servers and programs it started are stopped on the way out.
     signal.signal(signal.SIGTERM, _raise_on_terminate)
     unittest.main(argv=arguments, verbosity=2)
 
@@ -178,16 +184,42 @@ def _require_tool(name: str) -> str:
     return path
 
 
-def _stop_process(process: subprocess.Popen) -> None:
+# Every process that the harness starts, until it is stopped: whatever ends the tests, even an
+# interrupt that skips the fixtures' clean-up, the last of them are stopped when Python exits.
+_running_processes: list = []
+
+
+def _start_process(arguments: Sequence[str], **options) -> subprocess.Popen:
+    # Each in a session of its own, so that a signal meant for the tests does not reach it.
+    process = subprocess.Popen(list(arguments), stdin=subprocess.DEVNULL,
+                               start_new_session=True, **options)
+    _running_processes.append(process)
+    return process
+
+
+def stop(process: subprocess.Popen) -> None:
     """Ends one process that the harness started: politely first, then for certain."""
-    if process.poll() is not None:
-        return
+    _stop_process(process)
+
+
+def _stop_process(process: subprocess.Popen) -> None:
     try:
-        process.terminate()
-        process.wait(timeout=STOP_TIMEOUT)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait(timeout=STOP_TIMEOUT)
+        if process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(timeout=STOP_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait(timeout=STOP_TIMEOUT)
+    finally:
+        if process in _running_processes:
+            _running_processes.remove(process)
+
+
+@atexit.register
+def _stop_every_process() -> None:
+    for process in reversed(list(_running_processes)):
+        _stop_process(process)
 
 
 def _run_tool(arguments: Sequence[str], environment: dict, timeout: float = TOOL_TIMEOUT,
@@ -203,6 +235,13 @@ def _run_tool(arguments: Sequence[str], environment: dict, timeout: float = TOOL
         raise HarnessError(f"{' '.join(arguments)} failed with exit code {completed.returncode}: "
                            f"{completed.stderr.strip()}")
     return completed
+
+
+def _default_signals() -> None:
+    """In the child before it runs the program: Ctrl+C and SIGTERM act as in a terminal, even
+    when the tests themselves were started with them ignored (a background job of a script)."""
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+    signal.signal(signal.SIGTERM, signal.SIG_DFL)
 
 
 def _base_environment() -> dict:
@@ -252,11 +291,10 @@ class Display:
         try:
             # The server takes the first free display number and writes it to the pipe once it
             # accepts clients; its lock file keeps every other server off that number.
-            self._server = subprocess.Popen(
+            self._server = _start_process(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                  f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
-                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                env=_base_environment(), start_new_session=True)
+                pass_fds=(write_end,), stdout=log, stderr=log, env=_base_environment())
             os.close(write_end)
             write_end = -1
             number = self._read_display_number(read_end)
@@ -296,9 +334,8 @@ class Display:
         _require_tool("wmctrl")
         log = open(os.path.join(self._directory.name, "openbox.log"), "wb")
         try:
-            self._manager = subprocess.Popen(
-                ["openbox", "--sm-disable"], env=self.environment(), stdin=subprocess.DEVNULL,
-                stdout=log, stderr=log, start_new_session=True)
+            self._manager = _start_process(["openbox", "--sm-disable"], env=self.environment(),
+                                           stdout=log, stderr=log)
         finally:
             log.close()
         poll(lambda: self._manager.poll() is None and
@@ -327,9 +364,8 @@ class Display:
 
     def start_client(self, arguments: Sequence[str]) -> subprocess.Popen:
         """Starts another X client on this display; it is stopped when the display closes."""
-        client = subprocess.Popen(list(arguments), env=self.environment(),
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL, start_new_session=True)
+        client = _start_process(arguments, env=self.environment(), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
         self._clients.append(client)
         return client
 
@@ -367,8 +403,7 @@ class Program:
     """The zarvel program with its own temporary directory; a context manager."""
 
     def __init__(self, arguments: Sequence[str] = (), display: Optional[Display] = None,
-                 audio: Audio = Audio.DISK, environment: Optional[dict] = None,
-                 executable: Optional[str] = None):
+                 audio: Audio = Audio.DISK, environment: Optional[dict] = None):
         self.display = display
         self._directory = tempfile.TemporaryDirectory(prefix="zarvel-e2e-program-")
         self.directory = self._directory.name
@@ -386,13 +421,13 @@ class Program:
         variables.update(environment or {})
         # None removes a variable, so that a test can take one away from the program.
         self.environment = {name: value for name, value in variables.items() if value is not None}
-        self.arguments = [executable or program_path(), *arguments]
+        self.arguments = [program_path(), *arguments]
         self._stdout = open(self.file("stdout.txt"), "wb")
         self._stderr = open(self.file("stderr.txt"), "wb")
         self._started = time.monotonic()
-        self.process = subprocess.Popen(self.arguments, cwd=self.directory, env=self.environment,
-                                        stdin=subprocess.DEVNULL, stdout=self._stdout,
-                                        stderr=self._stderr, start_new_session=True)
+        self.process = _start_process(self.arguments, cwd=self.directory, env=self.environment,
+                                      stdout=self._stdout, stderr=self._stderr,
+                                      preexec_fn=_default_signals)
         self._ended: Optional[float] = None
         self._window: Optional[str] = None
 
