@@ -71,7 +71,7 @@ class SdlAudioOutput final : public AudioOutput {
   AudioOpening open(Mixer& mixer) override {
     close();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return AudioOpening{OpenResult::NoOutput};
-    SDL_AudioSpec desired = desired_spec();
+    SDL_AudioSpec desired = desired_device_format();
     desired.callback = &run_mixer;
     desired.userdata = &mixer;
     SDL_AudioSpec obtained{};
@@ -121,7 +121,7 @@ class SdlAudioOutput final : public AudioOutput {
   }
 
  private:
-  SDL_AudioSpec desired_spec() const {
+  SDL_AudioSpec desired_device_format() const {
     SDL_AudioSpec spec{};
     AudioFormat format = kFallbackFormat;
     if (requested_) {
