@@ -192,7 +192,10 @@ def model_frame(pixel_format: Format, width: int, height: int, fists: list,
     surface = [[BACKGROUND] * width for _ in range(height)]
 
     def raw_rows(picture: Picture) -> list:
-        return [[pixel_format.raw(colour) for colour in row] for row in picture.rows]
+        # Each of the picture's few colours is converted once, as the program's drawables are.
+        colours = {colour for row in picture.rows for colour in row}
+        raw_of = {colour: pixel_format.raw(colour) for colour in colours}
+        return [[raw_of[colour] for colour in row] for row in picture.rows]
 
     fist_rows = [raw_rows(fist) for fist in FISTS]
     for slot in range(8, 0, -1):
@@ -286,10 +289,12 @@ class TitleInTheRealProgram(unittest.TestCase):
         width, height = image.width, image.height
         self.assertEqual([width, height], record["size"])
         expected = model_frame(FORMATS[bpp], width, height, record["fists"], record["phase"])
-        compared_rows = height - CAPTION_ROWS
-        differing = [(x, y, image.pixel(x, y), tuple(expected[(y * width + x) * 3:][:3]))
-                     for y in range(compared_rows) for x in range(width)
-                     if image.rgb[(y * width + x) * 3:][:3] != expected[(y * width + x) * 3:][:3]]
+        differing = []
+        for y in range(height - CAPTION_ROWS):
+            for x in range(width):
+                at = (y * width + x) * 3
+                if image.rgb[at:at + 3] != expected[at:at + 3]:
+                    differing.append((x, y, image.pixel(x, y), tuple(expected[at:at + 3])))
         self.assertEqual(len(differing), 0,
                          f"{len(differing)} pixels differ from the model, (x, y, shown, "
                          f"expected) first: {differing[:8]}")
