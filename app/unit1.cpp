@@ -152,6 +152,9 @@ void TForm1::finish_trace() {
 }
 
 void TForm1::application_activated() { DXSound1.set_main_window_focus(WindowFocus::Focused); }
-void TForm1::application_deactivated() { DXSound1.set_main_window_focus(WindowFocus::Unfocused); }
+void TForm1::application_deactivated() {
+  DXSound1.set_main_window_focus(WindowFocus::Unfocused);
+  DXInput1.main_window_sent_behind();
+}
 
 }  // namespace zarvel

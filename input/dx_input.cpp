@@ -190,10 +190,16 @@ void TDXInput::loaded() {
 }
 
 void TDXInput::Update() {
-  const DeviceAccess access = !ActiveOnly || foreground_.main_window_in_front()
-                                  ? DeviceAccess::Reporting
-                                  : DeviceAccess::Withheld;
+  update(!ActiveOnly || foreground_.main_window_in_front() ? DeviceAccess::Reporting
+                                                          : DeviceAccess::Withheld);
+}
 
+void TDXInput::main_window_sent_behind() {
+  // Without ActiveOnly the devices go on reporting from behind, so nothing switches off.
+  if (ActiveOnly) update(DeviceAccess::Withheld);
+}
+
+void TDXInput::update(DeviceAccess access) {
   InputStateSet joined;
   Joystick.refresh(access);
   if (Joystick.BindInputStates) joined |= Joystick.states();

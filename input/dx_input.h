@@ -152,6 +152,13 @@ class TDXInput {
   // where no bound device reports it any more.
   void Update();
 
+  // The main window has stopped being the foreground window. No frame step runs until it is back
+  // in front, so without this the edge rule would never see the keys that were down go up. This
+  // is the update that the devices give from behind: with ActiveOnly none reports anything, every
+  // state that was on switches off, and a key still held when the window is back in front
+  // counts as a new press.
+  void main_window_sent_behind();
+
   bool ActiveOnly;
   bool UseDirectInput;  // kept with the settings; our devices are read the same way either way
 
@@ -164,6 +171,8 @@ class TDXInput {
   InputStateSet States;
 
  private:
+  void update(DeviceAccess access);
+
   KeyboardDevice* keyboard_device_;
   JoystickDevice* joystick_device_;
   const ForegroundWindow& foreground_;

@@ -219,6 +219,25 @@ TEST_F(FormFixture, FocusMutesTheSoundsAndStopsTheTimer) {
   EXPECT_EQ(platform.audio.muting(), Muting::Audible);
 }
 
+TEST_F(FormFixture, SpaceHeldWhileTheApplicationWasInactiveIsANewPressWhenItIsBack) {
+  make(31);
+  form->shown(276, 90);
+  for (FistSlot& fist : form->scene.Fists) fist = {100, 20, 1, 1};  // no bounce draws
+  platform.keyboard_device.press(0x20);
+  step();  // the press
+  step();  // still held: nothing new
+  const RandomGenerator before = form->random;
+  // No frame step runs while the application is inactive, and Space is still down when it is
+  // active again: that is a new press, one sound draw.
+  application.deactivate();
+  application.activate();
+  step();
+  step();
+  RandomGenerator replay = before;
+  replay.RandomBelow(3);
+  EXPECT_EQ(form->random.RandomBelow(1 << 30), replay.RandomBelow(1 << 30));
+}
+
 TEST_F(FormFixture, EachDrawnFrameCountsTheTitlePhaseDown) {
   make(5);
   form->shown(276, 90);

@@ -29,7 +29,8 @@ The pieces:
   a private XDG_RUNTIME_DIR); .command(args) runs a tool such as xdotool against it;
   .start_client(args) starts another X client (stopped when the display goes, or earlier by
   stop(client));
-  .screenshot_root() grabs the whole screen.
+  .screenshot_root() grabs the whole screen; .key_repeat() and .set_key_repeat(delay, interval)
+  read and set how the server repeats a held key (milliseconds; X's usual 660 and 40).
 - Program(args, display=None, audio=Audio.DISK, environment=None): the program started in a
   temporary directory of its own (.directory, .file(name)), which is its working directory and
   holds its standard output and error; with the caller's environment less any display or sound
@@ -54,6 +55,8 @@ Tool failures raise HarnessError; a missing tool names scripts/install-deps.
 """
 
 import atexit
+import ctypes
+import ctypes.util
 import enum
 import json
 import os
@@ -69,7 +72,8 @@ import zlib
 from typing import Callable, NamedTuple, Optional, Sequence
 
 __all__ = [
-    "Audio", "Display", "FrameExtents", "Geometry", "HarnessError", "Image", "Program", "Result",
+    "Audio", "Display", "FrameExtents", "Geometry", "HarnessError", "Image", "KeyRepeat",
+    "Program", "Result",
     "WindowManager", "main", "poll", "program_path", "read_png", "read_trace", "run", "stop",
 ]
 
@@ -381,6 +385,16 @@ class Display:
                        check=True, capture_output=True, timeout=TOOL_TIMEOUT)
         return read_png(path)
 
+    def key_repeat(self) -> "KeyRepeat":
+        """How the server repeats a held key: the first repeat after `delay` ms, then one every
+        `interval` ms."""
+        return _key_repeat(self.name)
+
+    def set_key_repeat(self, delay: int, interval: int) -> "KeyRepeat":
+        """Sets how the server repeats a held key (for every client, until set again); returns
+        the settings it replaced."""
+        return _key_repeat(self.name, KeyRepeat(delay, interval))
+
     def close(self) -> None:
         for client in self._clients:
             _stop_process(client)
@@ -394,6 +408,49 @@ class Display:
         if self._directory is not None:
             self._directory.cleanup()
             self._directory = None
+
+
+class KeyRepeat(NamedTuple):
+    delay: int     # milliseconds from a key's press to its first repeat
+    interval: int  # milliseconds between repeats
+
+
+_XKB_USE_CORE_KEYBOARD = 0x0100
+
+
+def _key_repeat(display_name: str, new: Optional[KeyRepeat] = None) -> KeyRepeat:
+    """Reads, and with `new` sets, the server's key repeat through XKB. No command-line tool of
+    the installed set does this, so libX11 (which every X tool here loads) is called directly."""
+    library = ctypes.util.find_library("X11") or "libX11.so.6"
+    try:
+        x11 = ctypes.CDLL(library)
+    except OSError as error:
+        raise HarnessError(f"{library} is missing: run scripts/install-deps") from error
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XkbGetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint,
+                                         ctypes.POINTER(ctypes.c_uint),
+                                         ctypes.POINTER(ctypes.c_uint)]
+    x11.XkbSetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint,
+                                         ctypes.c_uint]
+    connection = x11.XOpenDisplay(display_name.encode())
+    if not connection:
+        raise HarnessError(f"cannot open the display {display_name}")
+    try:
+        delay, interval = ctypes.c_uint(), ctypes.c_uint()
+        if not x11.XkbGetAutoRepeatRate(connection, _XKB_USE_CORE_KEYBOARD, ctypes.byref(delay),
+                                        ctypes.byref(interval)):
+            raise HarnessError(f"the server of {display_name} does not tell its key repeat")
+        if new is not None:
+            if not x11.XkbSetAutoRepeatRate(connection, _XKB_USE_CORE_KEYBOARD, new.delay,
+                                            new.interval):
+                raise HarnessError(f"the server of {display_name} refused the key repeat {new}")
+            x11.XSync(connection, 0)
+        return KeyRepeat(delay.value, interval.value)
+    finally:
+        x11.XCloseDisplay(connection)
 
 
 # ---------------------------------------------------------------------------------------------

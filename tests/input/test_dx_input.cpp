@@ -147,6 +147,33 @@ TEST(DXInput, PressLeftInTheSetStaysUntilEveryKeyIsReleased) {
   EXPECT_EQ(rig.input.States, InputStateSet{});
 }
 
+TEST(DXInput, SentBehindIsAnUpdateThatSeesNothing) {
+  struct Case {
+    bool active_only;
+    InputStateSet states_behind;  // after the update from behind
+    bool held_space_is_new_press;  // at the first update back in front
+  };
+  const Case cases[] = {
+      {true, InputStateSet{}, true},
+      // Without ActiveOnly the keys are seen from behind as well: nothing switches off.
+      {false, InputStateSet{InputState::Up}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.active_only ? "ActiveOnly" : "not ActiveOnly");
+    InputRig rig;
+    rig.input.ActiveOnly = c.active_only;
+    rig.input.loaded();
+    rig.keyboard.press(0x20);
+    rig.keyboard.press(0x26);
+    EXPECT_TRUE(rig.frame_step_finds_press());
+    EXPECT_FALSE(rig.frame_step_finds_press());
+    rig.input.main_window_sent_behind();
+    EXPECT_EQ(rig.input.States, c.states_behind);
+    EXPECT_EQ(rig.frame_step_finds_press(), c.held_space_is_new_press);
+    EXPECT_FALSE(rig.frame_step_finds_press());
+  }
+}
+
 TEST(DXInput, TakesItsStoredSettings) {
   InputRig rig;
   const TDXInput& input = rig.input;
