@@ -22,9 +22,12 @@ trace every half millisecond: each size step is an anchor (a buffer position and
 to within one watch interval), and the time at which any other buffer was written is
 interpolated between the anchors around it; the driver's period is steady (11.1 ms, a little
 faster than the nominal 11.6 ms of 256 frames). The trace is written line by line at the end of
-each frame step, right after the step has started its sound, so the time at which a step's line
-appears is the time of its press. The latency measured is from the frame step that consumed the
-press to the moment the buffer holding the sound's first frame was written by the driver.
+each frame step, so a step started its sound after the previous step's line appeared and before
+its own did. Headless, a step takes microseconds: its own line marks the press. In a window, a
+step ends by waiting for the vertical blank and the next one starts as soon as that returns:
+the previous step's line marks it. The latency measured is from the frame step that consumed the
+press (or from the key going down) to the moment the buffer holding the sound's first frame was
+written by the driver.
 """
 
 import json
@@ -213,8 +216,9 @@ class CaptureWatch:
         position = frame * self.bytes_per_frame
         with self._lock:
             anchors = [(moment, size) for moment, size in self.anchors if size > 0]
+        buffer_bytes = BUFFER_FRAMES * self.bytes_per_frame
         for moment, size in anchors:
-            if size % (BUFFER_FRAMES * self.bytes_per_frame) != 0:
+            if size % buffer_bytes != 0:
                 raise AssertionError(f"the capture grew to {size} bytes, not a whole number of "
                                      f"buffers: the timing model does not hold")
         for (first, first_size), (second, second_size) in zip(anchors, anchors[1:]):
@@ -261,7 +265,9 @@ class SoundCheck(unittest.TestCase):
         earliest_latency = written.earliest - press.latest
         latest_latency = written.latest - press.earliest
         self.assertGreaterEqual(latest_latency, -TIMING_TOLERANCE,
-                                f"{what}: the sound reached the output before the press")
+                                f"{what}: the sound reached the output before the press (or the "
+                                f"output's buffer is not {BUFFER_FRAMES} frames, which the timing "
+                                f"of the capture assumes)")
         self.assertLessEqual(earliest_latency, allowance + TIMING_TOLERANCE,
                              f"{what}: the sound reached the output "
                              f"{earliest_latency * 1000:.1f} ms after the press, more than "
