@@ -123,6 +123,18 @@ class WithWindowManager(CaptionCheck, unittest.TestCase):
         self.assertGreater(len(image.colours()), 4, "the client area is nearly one colour")
         self.assert_caption_line(image)
 
+    def test_icon_is_the_white_fist(self):
+        self.start()
+        # _NET_WM_ICON: width, height, then one 0xAARRGGBB word a pixel, top row first.
+        words = self.display.command(["xprop", "-id", self.window, "-notype", "32c",
+                                      "_NET_WM_ICON"]).stdout.split("=", 1)[1]
+        values = [int(word) for word in words.replace(",", " ").split()]
+        self.assertEqual(values[:2], [32, 32])
+        pixels = values[2:2 + 32 * 32]
+        self.assertEqual(pixels.count(0xFFFFFFFF), 318, "the fist's pixels, opaque white")
+        self.assertEqual(sum(1 for pixel in pixels if pixel >> 24 == 0), 1024 - 318,
+                         "everything else transparent")
+
     def test_fists_move(self):
         program = self.start()
         wait_for_records(program, 5)
