@@ -250,6 +250,21 @@ class WithoutDisplay(CaptionCheck, unittest.TestCase):
         self.assertIn("Application Error", result.stderr)
         self.assertLess(result.seconds, 3.0)
 
+    def test_help_version_and_bad_options(self):
+        result = harness.run(["--help"], timeout=5.0)
+        self.assertEqual(result.exit_code, 0, result.stderr)
+        for option in ("--seed", "--bpp", "--headless", "--size", "--frames", "--press",
+                       "--screenshot", "--trace"):
+            self.assertIn(option, result.stdout)
+        result = harness.run(["--version"], timeout=5.0)
+        self.assertEqual((result.exit_code, result.stdout), (0, "zarvel 1.04\n"))
+        for bad in (["--bpp", "12"], ["--colour"], ["--size", "10x10"], ["--frames"]):
+            with self.subTest(arguments=bad):
+                result = harness.run(bad, timeout=5.0)
+                self.assertEqual(result.exit_code, 2, result.stderr)
+                self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+                self.assertTrue(result.stderr.startswith(f"zarvel: {bad[0]}:"), result.stderr)
+
     def test_headless_runs_write_the_trace_and_the_screenshot(self):
         # Without --size the off-screen surface has the drawing control's stored size.
         cases = [((), 276, 90), (("--size", "300x100"), 300, 100)]
