@@ -55,8 +55,9 @@ class DisplayDevice {
   // when asked. Failures are not reported.
   virtual void present(const Surface& back, int x, int y, VerticalBlank wait) = 0;
 
-  // Fills the control's area with its background colour (the repaint before a present, and
-  // all there is to see while no surface is set up).
+  // Fills the control's area with a colour: the repaint's button face before a present, the
+  // black of restored surfaces, and all there is to see while no surface is set up. While a
+  // surface is set up the fill shows with the next present.
   virtual void fill_background(Rgb color) = 0;
 };
 

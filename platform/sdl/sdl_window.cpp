@@ -343,9 +343,10 @@ void SdlWindow::present(const Surface& back, int x, int y, VerticalBlank wait) {
 void SdlWindow::fill_background(Rgb color) {
   State& s = *state_;
   if (s.renderer != nullptr) {
+    // Shown with the next present, which follows at once (a repaint) or with the next frame
+    // (a restore): presenting here too would wait for one more vertical blank.
     SDL_SetRenderDrawColor(s.renderer, color.red, color.green, color.blue, 255);
     SDL_RenderClear(s.renderer);
-    SDL_RenderPresent(s.renderer);
     return;
   }
   // No renderer (the set-up failed or the surface was released): the window's own surface.
