@@ -135,7 +135,7 @@ void TForm1::DXTimer1Timer(TDXTimer&, std::int32_t) {
   record.step = frame_step_;
   record.sound = sound;
   if (DXDraw1.CanDraw()) {
-    const DrawnFrame frame = draw_scene_frame(scene, DXDraw1, DXImageList1, random);
+    const TitleFrame frame = draw_scene_frame(scene, DXDraw1, DXImageList1, random);
     record.drawn = true;
     record.phase = frame.phase;
     record.alpha = frame.alpha;

@@ -238,24 +238,26 @@ TDirectDrawSurfaceCanvas& TDXDraw::Canvas() {
   return *canvas_;
 }
 
+void TDXDraw::present(VerticalBlank wait) {
+  // Centred in the control (halved toward zero) when the surface is smaller than it.
+  const int x = center_ ? (control_width_ - surface_width_) / 2 : 0;
+  const int y = center_ ? (control_height_ - surface_height_) / 2 : 0;
+  display_.present(back_->pixels(), x, y, wait);
+}
+
 void TDXDraw::Flip() {
   if (!initialized_ || busy_ || !back_) return;
   if (display_.screen_lost()) {
     restore();
     if (display_.screen_lost()) return;
   }
-  const int x = center_ ? (control_width_ - surface_width_) / 2 : 0;
-  const int y = center_ ? (control_height_ - surface_height_) / 2 : 0;
-  display_.present(back_->pixels(), x, y,
-                   wait_vertical_blank_ ? VerticalBlank::Wait : VerticalBlank::DontWait);
+  present(wait_vertical_blank_ ? VerticalBlank::Wait : VerticalBlank::DontWait);
 }
 
 void TDXDraw::repaint() {
   display_.fill_background(clBtnFace);
   if (!initialized_ || busy_ || !back_ || display_.screen_lost()) return;
-  const int x = center_ ? (control_width_ - surface_width_) / 2 : 0;
-  const int y = center_ ? (control_height_ - surface_height_) / 2 : 0;
-  display_.present(back_->pixels(), x, y, VerticalBlank::DontWait);
+  present(VerticalBlank::DontWait);
 }
 
 void TDXDraw::Finalize() {

@@ -102,6 +102,7 @@ class TDXDraw {
   void make_back_surface();
   void set_up_3d();
   void restore();
+  void present(VerticalBlank wait);
   void notify(DrawNotification notification);
   Palette palette_from(const zarvel::ColorTable& table) const;
   void require(DisplaySetupStep step);

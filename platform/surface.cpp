@@ -21,22 +21,7 @@ void keyed_rows(const Surface& source, int source_left, int source_top, Surface&
     const std::byte* from = source.row(source_top + y) + source_left * kBytes;
     std::byte* to = target.row(target_top + y) + target_left * kBytes;
     for (int x = 0; x < width; ++x, from += kBytes, to += kBytes) {
-      std::uint32_t value;
-      if constexpr (kBytes == 1) {
-        value = static_cast<std::uint32_t>(*from);
-      } else if constexpr (kBytes == 2 || kBytes == 4) {
-        std::uint16_t v16;
-        std::uint32_t v32;
-        if constexpr (kBytes == 2) {
-          std::memcpy(&v16, from, 2);
-          value = v16;
-        } else {
-          std::memcpy(&v32, from, 4);
-          value = v32;
-        }
-      } else {
-        value = load_pixel(from, 3);
-      }
+      const std::uint32_t value = load_pixel<kBytes>(from);
       if ((kLow24Key ? (value & 0x00FFFFFFu) : value) != 0) {
         std::memcpy(to, from, kBytes);
       }
@@ -65,7 +50,7 @@ void convert_rows(const Surface& source, std::byte* destination, int destination
     std::byte* to = destination + static_cast<std::ptrdiff_t>(y) * destination_pitch;
     const std::byte* from = source.row(y);
     for (int x = 0; x < source.width(); ++x, from += kBytes, to += 4) {
-      const std::uint32_t value = convert(load_pixel(from, kBytes));
+      const std::uint32_t value = convert(load_pixel<kBytes>(from));
       std::memcpy(to, &value, 4);
     }
   }

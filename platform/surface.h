@@ -2,7 +2,9 @@
 // off-screen buffer. Owns its bytes; rows are padded to a multiple of 4 bytes.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -74,6 +76,39 @@ inline std::uint32_t load_pixel(const std::byte* p, int bytes_per_pixel) {
 inline void store_pixel(std::byte* p, int bytes_per_pixel, std::uint32_t value) {
   for (int i = 0; i < bytes_per_pixel; ++i) {
     p[i] = static_cast<std::byte>(value >> (8 * i));
+  }
+}
+
+// The same with the pixel size known at compile time: one plain load or store on the usual
+// little-endian machine. Every per-pixel loop of the program uses these.
+template <int kBytes>
+std::uint32_t load_pixel(const std::byte* p) {
+  if constexpr (kBytes == 3 || std::endian::native != std::endian::little) {
+    return load_pixel(p, kBytes);
+  } else if constexpr (kBytes == 1) {
+    return std::to_integer<std::uint32_t>(*p);
+  } else if constexpr (kBytes == 2) {
+    std::uint16_t value;
+    std::memcpy(&value, p, 2);
+    return value;
+  } else {
+    std::uint32_t value;
+    std::memcpy(&value, p, 4);
+    return value;
+  }
+}
+
+template <int kBytes>
+void store_pixel(std::byte* p, std::uint32_t value) {
+  if constexpr (kBytes == 3 || std::endian::native != std::endian::little) {
+    store_pixel(p, kBytes, value);
+  } else if constexpr (kBytes == 1) {
+    *p = static_cast<std::byte>(value);
+  } else if constexpr (kBytes == 2) {
+    const auto narrow = static_cast<std::uint16_t>(value);
+    std::memcpy(p, &narrow, 2);
+  } else {
+    std::memcpy(p, &value, 4);
   }
 }
 

@@ -22,9 +22,9 @@ void TDirectDrawSurfaceCanvas::TextOut(int x, int y, std::string_view text) {
   Surface& pixels = lock_->surface();
   const PixelFormat format = pixels.format();
   const int bytes = pixels.bytes_per_pixel();
-  const std::uint32_t ink = raw_for_color(format, pixels.palette(), Font.Color);
-  const std::uint32_t paper = raw_for_color(format, pixels.palette(), Brush.Color);
   const bool solid = Brush.Style == TBrushStyle::bsSolid;
+  const std::uint32_t ink = raw_for_color(format, pixels.palette(), Font.Color);
+  const std::uint32_t paper = solid ? raw_for_color(format, pixels.palette(), Brush.Color) : 0;
 
   const int left = std::max(0, -x);
   const int top = std::max(0, -y);

@@ -6,7 +6,6 @@
 
 #include "media/color_table.h"
 #include "platform/colors.h"
-#include "scene/title_step.h"
 
 namespace zarvel {
 
@@ -45,7 +44,7 @@ void move_fists(FistSlots& fists, int width, int height, const TDXImageList& ima
   }
 }
 
-DrawnFrame draw_scene_frame(SceneState& scene, TDXDraw& draw, const TDXImageList& images,
+TitleFrame draw_scene_frame(SceneState& scene, TDXDraw& draw, const TDXImageList& images,
                             RandomGenerator& random) {
   TDirectDrawSurface& back = *draw.Surface();
   back.fill(kBackgroundRawValue);
@@ -65,7 +64,7 @@ DrawnFrame draw_scene_frame(SceneState& scene, TDXDraw& draw, const TDXImageList
   canvas.Release();
 
   draw.Flip();
-  return {title.phase, title.alpha};
+  return title;
 }
 
 }  // namespace zarvel

@@ -9,6 +9,7 @@
 #include "platform/dx_image_list.h"
 #include "platform/random_generator.h"
 #include "scene/fist_slot.h"
+#include "scene/title_step.h"
 
 namespace zarvel {
 
@@ -32,15 +33,10 @@ void set_up_scene(SceneState& scene, TDXImageList& images, TDXDraw& draw,
 void move_fists(FistSlots& fists, int width, int height, const TDXImageList& images,
                 RandomGenerator& random);
 
-// What a drawn frame used, for the frame trace.
-struct DrawnFrame {
-  int phase;
-  int alpha;
-};
-
 // The frame step after its gate (the caller has seen the can-draw test true): clear to the raw
-// value 100, move, draw slots 8 down to 1, the title, the caption line, then present.
-DrawnFrame draw_scene_frame(SceneState& scene, TDXDraw& draw, const TDXImageList& images,
+// value 100, move, draw slots 8 down to 1, the title, the caption line, then present. Returns
+// what the title used, for the frame trace.
+TitleFrame draw_scene_frame(SceneState& scene, TDXDraw& draw, const TDXImageList& images,
                             RandomGenerator& random);
 
 }  // namespace zarvel

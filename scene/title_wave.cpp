@@ -62,56 +62,23 @@ inline std::uint32_t blend(std::uint32_t title, std::uint32_t beneath,
   return from_channel8(red, kRed) | from_channel8(green, kGreen) | from_channel8(blue, kBlue);
 }
 
-// A raw pixel of a size known at compile time, little-endian like Surface::pixel; on the usual
-// little-endian machine one plain load or store.
-template <int kBytes>
-std::uint32_t load(const std::byte* from) {
-  if constexpr (kBytes == 3 || std::endian::native != std::endian::little) {
-    return load_pixel(from, kBytes);
-  } else if constexpr (kBytes == 1) {
-    return std::to_integer<std::uint32_t>(*from);
-  } else if constexpr (kBytes == 2) {
-    std::uint16_t value;
-    std::memcpy(&value, from, 2);
-    return value;
-  } else {
-    std::uint32_t value;
-    std::memcpy(&value, from, 4);
-    return value;
-  }
-}
-
-template <int kBytes>
-void store(std::byte* to, std::uint32_t value) {
-  if constexpr (kBytes == 3 || std::endian::native != std::endian::little) {
-    store_pixel(to, kBytes, value);
-  } else if constexpr (kBytes == 1) {
-    *to = static_cast<std::byte>(value);
-  } else if constexpr (kBytes == 2) {
-    const auto narrow = static_cast<std::uint16_t>(value);
-    std::memcpy(to, &narrow, 2);
-  } else {
-    std::memcpy(to, &value, 4);
-  }
-}
-
 // One pixel: left alone where the title shows the colour key, else copied or blended. Forced
 // inline, as it is the body of every row loop.
 template <PixelFormat kFormat, DrawMode kMode>
 [[gnu::always_inline]] inline void put_pixel(const std::byte* from, std::byte* to,
                                              const BlendWeights& weights) {
   constexpr int kBytes = traits(kFormat).bytes_per_pixel;
-  const std::uint32_t title = load<kBytes>(from);
+  const std::uint32_t title = load_pixel<kBytes>(from);
   if constexpr (kMode == DrawMode::Copy) {
     // Letters switch between key and colour every few pixels, too often for the branch
     // predictor; a copy is cheap enough to choose by a select and write the pixel back either
     // way (measured: 8-bit copies take two thirds of the time of the branching loop).
-    const std::uint32_t beneath = load<kBytes>(to);
-    store<kBytes>(to, is_color_key(kFormat, title) ? beneath : title);
+    const std::uint32_t beneath = load_pixel<kBytes>(to);
+    store_pixel<kBytes>(to, is_color_key(kFormat, title) ? beneath : title);
   } else {
     // A blend costs more than a mispredicted branch, so the key still skips it.
     if (is_color_key(kFormat, title)) return;
-    store<kBytes>(to, blend<kFormat>(title, load<kBytes>(to), weights));
+    store_pixel<kBytes>(to, blend<kFormat>(title, load_pixel<kBytes>(to), weights));
   }
 }
 

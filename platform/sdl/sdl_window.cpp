@@ -113,6 +113,16 @@ struct SdlWindow::State {
     placed = true;
   }
 
+  // What every event taken from the queue tells the window: a lost screen, and (until the
+  // window has been placed) that the window manager may have framed it by now.
+  void note(const WindowEvent& event) {
+    if (event.kind == WindowEventKind::RenderTargetsReset ||
+        event.kind == WindowEventKind::RenderDeviceReset) {
+      lost = true;
+    }
+    if (!placed) place_if_framed();
+  }
+
   void destroy_renderer() {
     if (texture != nullptr) SDL_DestroyTexture(texture);
     texture = nullptr;
@@ -234,11 +244,7 @@ std::optional<WindowEvent> SdlWindow::poll() {
     SDL_Event raw;
     if (SDL_PollEvent(&raw) == 0) return std::nullopt;
     if (std::optional<WindowEvent> event = translate(raw)) {
-      if (event->kind == WindowEventKind::RenderTargetsReset ||
-          event->kind == WindowEventKind::RenderDeviceReset) {
-        state_->lost = true;
-      }
-      if (!state_->placed) state_->place_if_framed();
+      state_->note(*event);
       return event;
     }
   }
@@ -246,11 +252,7 @@ std::optional<WindowEvent> SdlWindow::poll() {
 
 std::optional<WindowEvent> SdlWindow::wait(std::optional<std::uint32_t> timeout_ms) {
   std::optional<WindowEvent> event = next_event(true, timeout_ms);
-  if (event && (event->kind == WindowEventKind::RenderTargetsReset ||
-                event->kind == WindowEventKind::RenderDeviceReset)) {
-    state_->lost = true;
-  }
-  if (event && !state_->placed) state_->place_if_framed();
+  if (event) state_->note(*event);
   return event;
 }
 

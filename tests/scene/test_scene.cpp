@@ -156,7 +156,7 @@ TEST_F(SceneFixture, DrawnFrameClearsMovesDrawsWithLowerSlotsOnTopAndWritesTheCa
   for (FistSlot& f : scene.Fists) f = {200, 40, 1, 1};
   scene.Fists[0] = {49, 9, 1, 1};   // slot 1, green, moves to (50, 10)
   scene.Fists[1] = {59, 19, 1, 1};  // slot 2, white, moves to (60, 20)
-  const DrawnFrame frame = draw_scene_frame(scene, draw, images, random);
+  const TitleFrame frame = draw_scene_frame(scene, draw, images, random);
   EXPECT_EQ(frame.phase, 0);
   EXPECT_EQ(frame.alpha, 237);
   EXPECT_EQ(scene.TitlePhase, 255);
