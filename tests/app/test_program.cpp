@@ -172,7 +172,11 @@ TEST(Program, FilesThatCannotBeMadeEndTheProgramBeforeTheWindowOpens) {
   }
 }
 
+// The screenshot goes through a link to the device: a removal of what it wrote can take only
+// the link.
 TEST(Program, WriteFailuresAreEachReportedWithTheirReason) {
+  const auto link = temporary_file("full.png");
+  std::filesystem::create_symlink("/dev/full", link);
   struct Case {
     bool screenshot;
     bool trace;
@@ -181,15 +185,17 @@ TEST(Program, WriteFailuresAreEachReportedWithTheirReason) {
     FakeProgramPlatform platform;
     CommandLine options;
     options.frames = 3;
-    if (c.screenshot) options.screenshot = "/dev/full";
+    if (c.screenshot) options.screenshot = link.string();
     if (c.trace) options.trace = "/dev/full";
     std::ostringstream errors;
     EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 1);
-    const std::string line = "zarvel!: Cannot write /dev/full: No space left on device.\n";
-    EXPECT_EQ(errors.str(), c.screenshot && c.trace ? line + line : line);
+    const std::string screenshot_line = "zarvel!: Cannot write " + link.string() + ": No space left on device.\n";
+    const std::string trace_line = "zarvel!: Cannot write /dev/full: No space left on device.\n";
+    EXPECT_EQ(errors.str(), (c.screenshot ? screenshot_line : "") + (c.trace ? trace_line : ""));
     EXPECT_EQ(platform.fake_display().presentations.size(), 3u) << "the run goes on to its end";
   }
-  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  std::filesystem::remove(link);
 }
 
 TEST(Program, NoDrawnFrameLeavesNoScreenshotFile) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -105,13 +108,46 @@ TEST(PngFile, AFileThatCannotBeMadeFailsAtOnceWithTheReason) {
   std::filesystem::remove_all(folder);
 }
 
+// Through a link to the device, so that a removal that is not meant for devices would take the
+// link away, never the device itself.
 TEST(PngFile, AFullDeviceFailsWithTheReasonAndIsLeftAlone) {
   ASSERT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  const auto link = temporary_file("full.png");
+  std::filesystem::create_symlink("/dev/full", link);
   Surface surface(64, 64, PixelFormat::Xrgb8888);
   surface.fill(0x123456);
-  PngFile file("/dev/full");
-  EXPECT_EQ(failure_of([&] { file.write(surface); }), "Cannot write /dev/full: No space left on device");
+  PngFile file(link.string());
+  EXPECT_EQ(failure_of([&] { file.write(surface); }),
+            "Cannot write " + link.string() + ": No space left on device");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  std::filesystem::remove(link);
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+// Whether a plain file that cannot take the whole picture (the process may write only 100
+// bytes a file) is removed, not left half-made, with the reason named; run in a child process,
+// which alone has that limit.
+bool half_written_file_is_removed(const std::filesystem::path& path) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{100, 100};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  Surface surface(256, 256, PixelFormat::Xrgb8888);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      surface.set_pixel(x, y, static_cast<std::uint32_t>(x) * 0x9E3779B9u ^ static_cast<std::uint32_t>(y) * 0x85EBCA6Bu);
+    }
+  }
+  PngFile file(path.string());
+  const bool made = std::filesystem::exists(path);
+  const std::string failure = failure_of([&] { file.write(surface); });
+  return made && !std::filesystem::exists(path) &&
+         failure == "Cannot write " + path.string() + ": File too large";
+}
+
+TEST(PngFileDeathTest, AHalfWrittenFileIsRemoved) {
+  const auto path = temporary_file("half.png");
+  EXPECT_EXIT(std::exit(half_written_file_is_removed(path) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  std::filesystem::remove(path);
 }
 
 TEST(PngFile, TheFileIsMadeAtOnceAndRemovedWhenNothingIsWritten) {
