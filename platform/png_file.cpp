@@ -96,13 +96,7 @@ PngFile::PngFile(std::string path) : path_(std::move(path)) {
   }
 }
 
-PngFile::~PngFile() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
-    remove_made_file();
-  }
-}
+PngFile::~PngFile() { discard(); }
 
 void PngFile::remove_made_file() {
   // Only the plain file made at the start, if the name still leads to it: never a device such
