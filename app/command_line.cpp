@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+#include <string>
 
 namespace zarvel {
 namespace {
@@ -17,8 +18,29 @@ std::optional<Number> parse_number(std::string_view text) {
   return value;
 }
 
+// A frame-step number from 1 to kMostFrameSteps.
+std::optional<std::uint64_t> parse_step(std::string_view text) {
+  const auto step = parse_number<std::uint64_t>(text);
+  if (!step || *step < 1 || *step > kMostFrameSteps) return std::nullopt;
+  return step;
+}
+
+// Text from the command line as it may appear in a one-line message: control characters shown
+// as '?', and a long text cut short, so that no value can make the message long or break it.
+std::string printable(std::string_view text) {
+  constexpr std::size_t kLongest = 40;
+  std::string shown(text.substr(0, kLongest));
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  if (text.size() > kLongest) shown += "...";
+  return shown;
+}
+
+std::string quoted(std::string_view text) { return "'" + printable(text) + "'"; }
+
 [[noreturn]] void bad(std::string_view option, std::string_view why) {
-  throw CommandLineError(std::string(option) + ": " + std::string(why));
+  throw CommandLineError(printable(option) + ": " + std::string(why));
 }
 
 PixelFormat parse_bpp(std::string_view value) {
@@ -27,7 +49,7 @@ PixelFormat parse_bpp(std::string_view value) {
   if (value == "16") return PixelFormat::Rgb565;
   if (value == "24") return PixelFormat::Rgb888;
   if (value == "32") return PixelFormat::Xrgb8888;
-  bad("--bpp", "expected 8, 15, 16, 24 or 32, not '" + std::string(value) + "'");
+  bad("--bpp", "expected 8, 15, 16, 24 or 32, not " + quoted(value));
 }
 
 void parse_size(std::string_view value, CommandLine& line) {
@@ -35,31 +57,36 @@ void parse_size(std::string_view value, CommandLine& line) {
   const auto width = x == std::string_view::npos ? std::nullopt : parse_number<int>(value.substr(0, x));
   const auto height = x == std::string_view::npos ? std::nullopt : parse_number<int>(value.substr(x + 1));
   if (!width || !height || *width < 1 || *height < 1 || *width > 16384 || *height > 16384) {
-    bad("--size", "expected WIDTHxHEIGHT, each 1 to 16384, not '" + std::string(value) + "'");
+    bad("--size", "expected WIDTHxHEIGHT, each 1 to 16384, not " + quoted(value));
   }
   line.headless_width = *width;
   line.headless_height = *height;
 }
 
-// "3,10-12,40": single steps and inclusive ranges, numbered from 1.
-std::vector<std::uint64_t> parse_press(std::string_view value) {
-  constexpr std::uint64_t kMostSteps = 10'000'000;
-  std::set<std::uint64_t> steps;
+// "3,10-12,40": single steps and inclusive ranges, numbered from 1, in any order.
+std::vector<StepRange> parse_press(std::string_view value) {
+  const std::size_t items = static_cast<std::size_t>(std::count(value.begin(), value.end(), ',')) + 1;
+  if (items > kMostPressItems) {
+    bad("--press", "at most " + std::to_string(kMostPressItems) + " items, not " + std::to_string(items));
+  }
+  std::vector<StepRange> ranges;
+  ranges.reserve(items);
   std::size_t start = 0;
   while (start <= value.size()) {
     const std::size_t comma = std::min(value.find(',', start), value.size());
     const std::string_view item = value.substr(start, comma - start);
     const std::size_t dash = item.find('-');
-    const auto first = parse_number<std::uint64_t>(item.substr(0, dash));
-    const auto last = dash == std::string_view::npos ? first : parse_number<std::uint64_t>(item.substr(dash + 1));
-    if (!first || !last || *first < 1 || *last < *first || *last - *first >= kMostSteps ||
-        steps.size() + (*last - *first) >= kMostSteps) {
-      bad("--press", "expected frame steps like 5,10-20 (from 1), not '" + std::string(value) + "'");
+    const auto first = parse_step(item.substr(0, dash));
+    const auto last = dash == std::string_view::npos ? first : parse_step(item.substr(dash + 1));
+    if (!first || !last || *last < *first) {
+      // An empty item says little by itself: the whole list shows where it is.
+      bad("--press", "expected frame steps like 5,10-20, each from 1 to " +
+                         std::to_string(kMostFrameSteps) + ", not " + quoted(item.empty() ? value : item));
     }
-    for (std::uint64_t step = *first; step <= *last; ++step) steps.insert(step);
+    ranges.push_back({*first, *last});
     start = comma + 1;
   }
-  return {steps.begin(), steps.end()};
+  return merged_step_ranges(std::move(ranges));
 }
 
 }  // namespace
@@ -100,7 +127,7 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
     } else if (option == "--seed") {
       const std::string_view text = value();
       const auto seed = parse_number<std::uint32_t>(text);
-      if (!seed) bad(option, "expected a number from 0 to 4294967295, not '" + std::string(text) + "'");
+      if (!seed) bad(option, "expected a number from 0 to 4294967295, not " + quoted(text));
       line.seed = *seed;
     } else if (option == "--bpp") {
       line.bits_per_pixel = parse_bpp(value());
@@ -109,8 +136,11 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
       size_given = true;
     } else if (option == "--frames") {
       const std::string_view text = value();
-      const auto frames = parse_number<std::uint64_t>(text);
-      if (!frames || *frames < 1) bad(option, "expected a number of frame steps from 1, not '" + std::string(text) + "'");
+      const auto frames = parse_step(text);
+      if (!frames) {
+        bad(option, "expected a number of frame steps from 1 to " + std::to_string(kMostFrameSteps) +
+                        ", not " + quoted(text));
+      }
       line.frames = *frames;
     } else if (option == "--press") {
       line.press_steps = parse_press(value());
@@ -139,8 +169,9 @@ With no options the toy runs as it always has.
   --headless         no window: an off-screen surface of 276x90, always active, no waiting
                      for the display; the sound output opens as usual
   --size WxH         with --headless, the off-screen surface's size
-  --frames N         end normally (exit code 0) after N frame steps
-  --press LIST       Space is down at the listed frame steps (from 1), e.g. 5,30-40
+  --frames N         end normally (exit code 0) after N frame steps (1 to 2000000000000)
+  --press LIST       Space is down at the listed frame steps (from 1), e.g. 5,30-40;
+                     at most 10000 items, each step up to 2000000000000
   --screenshot FILE  at the end, save the last drawn frame as a PNG file
   --trace FILE       write one JSON line for every frame step
   --help             show this help and exit

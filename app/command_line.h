@@ -11,8 +11,17 @@
 #include <vector>
 
 #include "platform/pixel_format.h"
+#include "platform/step_ranges.h"
 
 namespace zarvel {
+
+// The largest frame step --frames and --press accept. The frame timer steps at most once every
+// 2 ms, so this is more than a century of steps: no run reaches it, and every step number below
+// it is far from overflowing.
+inline constexpr std::uint64_t kMostFrameSteps = 2'000'000'000'000;
+// The most items (single steps or ranges) a --press list may have; memory for the list grows
+// with the items, so this bounds it whatever the list covers.
+inline constexpr std::size_t kMostPressItems = 10'000;
 
 struct CommandLine {
   enum class Action : std::uint8_t { Run, ShowHelp, ShowVersion };
@@ -23,7 +32,7 @@ struct CommandLine {
   int headless_width = 276;
   int headless_height = 90;
   std::optional<std::uint64_t> frames;
-  std::vector<std::uint64_t> press_steps;  // sorted, without repeats
+  std::vector<StepRange> press_steps;  // merged: ascending, no two ranges touching
   std::optional<std::string> screenshot;
   std::optional<std::string> trace;
 };

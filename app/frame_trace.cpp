@@ -19,38 +19,47 @@ FrameTrace::~FrameTrace() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
+// Each call's result is checked as it returns, so that the errno read is that of the write that
+// failed (line buffering makes the write happen inside the call that ends the line).
+void FrameTrace::note_failure(int result) {
+  if (result < 0 && first_error_ == 0) first_error_ = errno != 0 ? errno : EIO;
+}
+
 void FrameTrace::write(const FrameRecord& r) {
-  if (file_ == nullptr) return;
-  std::fprintf(file_, "{\"step\":%llu,\"drawn\":%s,\"size\":[%d,%d],",
-               static_cast<unsigned long long>(r.step), r.drawn ? "true" : "false", r.width, r.height);
+  if (file_ == nullptr || first_error_ != 0) return;
+  note_failure(std::fprintf(file_, "{\"step\":%llu,\"drawn\":%s,\"size\":[%d,%d],",
+                            static_cast<unsigned long long>(r.step), r.drawn ? "true" : "false",
+                            r.width, r.height));
   if (r.drawn) {
-    std::fprintf(file_, "\"phase\":%d,\"alpha\":%d,", r.phase, r.alpha);
+    note_failure(std::fprintf(file_, "\"phase\":%d,\"alpha\":%d,", r.phase, r.alpha));
   } else {
-    std::fputs("\"phase\":null,\"alpha\":null,", file_);
+    note_failure(std::fputs("\"phase\":null,\"alpha\":null,", file_));
   }
   if (r.sound) {
-    std::fprintf(file_, "\"sound\":%d,", *r.sound);
+    note_failure(std::fprintf(file_, "\"sound\":%d,", *r.sound));
   } else {
-    std::fputs("\"sound\":null,", file_);
+    note_failure(std::fputs("\"sound\":null,", file_));
   }
   if (r.drawn && r.fists != nullptr) {
-    std::fputs("\"fists\":[", file_);
+    note_failure(std::fputs("\"fists\":[", file_));
     for (std::size_t i = 0; i < r.fists->size(); ++i) {
       const FistSlot& f = (*r.fists)[i];
-      std::fprintf(file_, "%s[%d,%d,%d,%d]", i == 0 ? "" : ",", f.X, f.Y, f.DX, f.DY);
+      note_failure(std::fprintf(file_, "%s[%d,%d,%d,%d]", i == 0 ? "" : ",", f.X, f.Y, f.DX, f.DY));
     }
-    std::fputs("]}\n", file_);
+    note_failure(std::fputs("]}\n", file_));
   } else {
-    std::fputs("\"fists\":null}\n", file_);
+    note_failure(std::fputs("\"fists\":null}\n", file_));
   }
 }
 
 void FrameTrace::close() {
   if (file_ == nullptr) return;
-  const bool failed = std::ferror(file_) != 0;
-  const bool close_failed = std::fclose(file_) != 0;
+  if (first_error_ == 0 && std::ferror(file_) != 0) first_error_ = EIO;
+  // A failure that shows only when the last bytes go out (or, on some file systems, at close).
+  errno = 0;
+  if (std::fclose(file_) != 0 && first_error_ == 0) first_error_ = errno != 0 ? errno : EIO;
   file_ = nullptr;
-  if (failed || close_failed) throw EOSError("Cannot write " + path_);
+  if (first_error_ != 0) throw EOSError("Cannot write " + path_ + ": " + std::strerror(first_error_));
 }
 
 }  // namespace zarvel

@@ -23,19 +23,25 @@ struct FrameRecord {
 
 class FrameTrace {
  public:
-  // Raises EOSError naming the file when it cannot be made.
+  // Raises EOSError naming the file and the reason when it cannot be made.
   explicit FrameTrace(const std::string& path);
   ~FrameTrace();
   FrameTrace(const FrameTrace&) = delete;
   FrameTrace& operator=(const FrameTrace&) = delete;
 
+  // Writes the step's line. After the first line that cannot be written the trace writes no
+  // more (a trace with a gap would mislead) and keeps the reason for close().
   void write(const FrameRecord& record);
-  // Flushes and closes; raises EOSError when anything could not be written.
+  // Flushes and closes; raises EOSError naming the file and the reason of the first failure
+  // when anything could not be written.
   void close();
 
  private:
+  void note_failure(int result);
+
   std::string path_;
   std::FILE* file_ = nullptr;
+  int first_error_ = 0;  // the errno of the first failed write; 0 while all went well
 };
 
 }  // namespace zarvel

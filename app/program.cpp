@@ -2,9 +2,11 @@
 #include "app/program.h"
 
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "app/form_definition_reader.h"
+#include "app/frame_trace.h"
 #include "app/unit1.h"
 #include "platform/errors.h"
 #include "platform/png_file.h"
@@ -33,6 +35,11 @@ std::string_view class_name_of(const std::exception& error) {
   return "Exception";
 }
 
+// A file of the run that cannot be written: one line, no box, exit code 1.
+void report_file_error(const std::exception& error, std::ostream& errors) {
+  errors << kApplicationTitle << ": " << with_full_stop(error.what()) << std::endl;
+}
+
 // The half-made window is gone by now; the box names the class and the message.
 int start_up_error(const std::exception& error, ProgramPlatform& platform, std::ostream& errors) {
   const std::string text = std::string(class_name_of(error)) + ": " + with_full_stop(error.what());
@@ -45,6 +52,19 @@ int start_up_error(const std::exception& error, ProgramPlatform& platform, std::
 
 int run_program(const CommandLine& options, ProgramPlatform& platform,
                 std::string_view definition_text, std::ostream& errors) {
+  // The run's files are made before anything else, so that a path that cannot be written ends
+  // the program at once instead of after the whole run. Both outlive the form, which writes the
+  // trace; they are finished at the end.
+  std::optional<PngFile> screenshot;
+  std::optional<FrameTrace> trace;
+  try {
+    if (options.screenshot) screenshot.emplace(*options.screenshot);
+    if (options.trace) trace.emplace(*options.trace);
+  } catch (const std::exception& error) {
+    report_file_error(error, errors);
+    return 1;
+  }
+
   TApplication application(platform.error_box(), errors);
   application.Title = std::string(kApplicationTitle);
 
@@ -52,7 +72,8 @@ int run_program(const CommandLine& options, ProgramPlatform& platform,
   try {
     const StoredObject definition = read_form_definition(definition_text);
     platform.open_window(window_settings_from(definition));
-    form = std::make_unique<TForm1>(definition, platform, application, options);
+    form = std::make_unique<TForm1>(definition, platform, application, options,
+                                    trace ? &*trace : nullptr);
   } catch (const std::exception& error) {
     form.reset();
     return start_up_error(error, platform, errors);
@@ -70,19 +91,28 @@ int run_program(const CommandLine& options, ProgramPlatform& platform,
   MainWindowEvents window(*form);
   application.run(platform.events(), window);
 
+  // Each file is finished and reported on its own: one failing never hides the other's.
   int exit_code = 0;
-  try {
-    if (options.screenshot) {
+  if (screenshot) {
+    try {
       if (const TDirectDrawSurface* back = form->DXDraw1.Surface()) {
-        write_png(*options.screenshot, back->pixels());
+        screenshot->write(back->pixels());
       } else {
-        throw EOSError("No frame was drawn, so there is no screenshot for " + *options.screenshot);
+        screenshot->discard();
+        throw EOSError("No frame was drawn, so there is no screenshot for " + screenshot->path());
       }
+    } catch (const std::exception& error) {
+      report_file_error(error, errors);
+      exit_code = 1;
     }
-    form->finish_trace();
-  } catch (const std::exception& error) {
-    errors << kApplicationTitle << ": " << with_full_stop(error.what()) << std::endl;
-    exit_code = 1;
+  }
+  if (trace) {
+    try {
+      trace->close();
+    } catch (const std::exception& error) {
+      report_file_error(error, errors);
+      exit_code = 1;
+    }
   }
   form.reset();
   return exit_code;

@@ -56,7 +56,7 @@ KeyboardDevice* TForm1::keyboard_for_input(ProgramPlatform& platform, const Comm
 }
 
 TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform,
-               TApplication& application, const CommandLine& options)
+               TApplication& application, const CommandLine& options, FrameTrace* trace)
     : DXDraw1(platform.display(), platform.text_renderer(), kPixelsPerInch),
       DXTimer1(application, platform.clock()),
       DXInput1(properties_of(definition, "DXInput1"), keyboard_for_input(platform, options),
@@ -65,7 +65,8 @@ TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform,
       platform_(platform),
       application_(application),
       seed_(options.seed),
-      frames_(options.frames) {
+      frames_(options.frames),
+      trace_(trace) {
   // The components' own settings, in stored order.
   DXDraw1.chosen_format = options.bits_per_pixel;
   DXDraw1.load(properties_of(definition, "DXDraw1"));
@@ -79,7 +80,6 @@ TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform,
   if (DXWaveList1.Count() < 3) {
     throw EReadError("DXWaveList1 needs 3 sounds, not " + std::to_string(DXWaveList1.Count()));
   }
-  if (options.trace) trace_ = std::make_unique<FrameTrace>(*options.trace);
 
   // The links, once the definition has been read.
   check_link(definition, "DXImageList1", "DXDraw", "DXDraw1");
@@ -145,10 +145,6 @@ void TForm1::DXTimer1Timer(TDXTimer&, std::int32_t) {
   record.height = DXDraw1.SurfaceHeight();
   if (trace_) trace_->write(record);
   if (frames_ && frame_step_ >= *frames_) application_.terminate();
-}
-
-void TForm1::finish_trace() {
-  if (trace_) trace_->close();
 }
 
 void TForm1::application_activated() { DXSound1.set_main_window_focus(WindowFocus::Focused); }

@@ -38,9 +38,10 @@ class TForm1 final : public ActivationListener {
   // Made once the window's own settings have been read and its window opened: every component
   // made and given its stored settings, the links resolved, every component told that loading
   // is complete, then OnCreate. An error before OnCreate escapes (it ends the start-up); one from FormCreate is
-  // shown in the error box and creation goes on.
+  // shown in the error box and creation goes on. Each frame step writes its line to `trace`,
+  // when there is one (the caller owns it and finishes it).
   TForm1(const StoredObject& definition, ProgramPlatform& platform, TApplication& application,
-         const CommandLine& options);
+         const CommandLine& options, FrameTrace* trace = nullptr);
   ~TForm1() override;
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -64,9 +65,6 @@ class TForm1 final : public ActivationListener {
 
   // The window has been shown: the client area's size, then the surface's set-up.
   void shown(int client_width, int client_height);
-  // Ends the run's trace; raises when it could not be written.
-  void finish_trace();
-
   std::uint64_t frame_steps() const { return frame_step_; }
 
   void application_activated() override;
@@ -79,7 +77,7 @@ class TForm1 final : public ActivationListener {
   TApplication& application_;
   std::optional<std::uint32_t> seed_;  // the time of day when not chosen
   std::optional<std::uint64_t> frames_;
-  std::unique_ptr<FrameTrace> trace_;
+  FrameTrace* trace_;
   std::uint64_t frame_step_ = 0;
 };
 

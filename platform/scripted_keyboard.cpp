@@ -1,17 +1,16 @@
 // The scripted Space key of --press, joined with the real keyboard.
 #include "platform/scripted_keyboard.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace zarvel {
 
 ScriptedSpaceKeyboard::ScriptedSpaceKeyboard(KeyboardDevice* real,
-                                             std::vector<std::uint64_t> steps,
+                                             std::vector<StepRange> steps,
                                              std::function<std::uint64_t()> current_step)
-    : real_(real), steps_(std::move(steps)), current_step_(std::move(current_step)) {
-  std::sort(steps_.begin(), steps_.end());
-}
+    : real_(real),
+      steps_(merged_step_ranges(std::move(steps))),
+      current_step_(std::move(current_step)) {}
 
 bool ScriptedSpaceKeyboard::open() {
   real_open_ = real_ != nullptr && real_->open();
@@ -20,7 +19,7 @@ bool ScriptedSpaceKeyboard::open() {
 
 void ScriptedSpaceKeyboard::read(VirtualKeyFlags& down_by_virtual_key) {
   if (real_open_) real_->read(down_by_virtual_key);
-  if (std::binary_search(steps_.begin(), steps_.end(), current_step_())) {
+  if (contains_step(steps_, current_step_())) {
     down_by_virtual_key[virtual_key::kSpace] = true;
   }
 }

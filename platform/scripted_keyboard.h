@@ -8,14 +8,16 @@
 #include <vector>
 
 #include "platform/keyboard_device.h"
+#include "platform/step_ranges.h"
 
 namespace zarvel {
 
 class ScriptedSpaceKeyboard : public KeyboardDevice {
  public:
-  // `real` may be null (a headless run has no keyboard). `steps` are frame-step numbers counted
-  // from 1, in any order; `current_step` gives the number of the frame step that is reading.
-  ScriptedSpaceKeyboard(KeyboardDevice* real, std::vector<std::uint64_t> steps,
+  // `real` may be null (a headless run has no keyboard). `steps` are ranges of frame-step
+  // numbers counted from 1, in any order, overlapping or not; `current_step` gives the number of
+  // the frame step that is reading.
+  ScriptedSpaceKeyboard(KeyboardDevice* real, std::vector<StepRange> steps,
                         std::function<std::uint64_t()> current_step);
 
   // Always ready: the scripted key works even when the real keyboard cannot be opened.
@@ -25,7 +27,7 @@ class ScriptedSpaceKeyboard : public KeyboardDevice {
  private:
   KeyboardDevice* real_;
   bool real_open_ = false;
-  std::vector<std::uint64_t> steps_;  // sorted, for a search without allocation
+  std::vector<StepRange> steps_;  // merged, for a search without allocation
   std::function<std::uint64_t()> current_step_;
 };
 

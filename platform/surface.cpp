@@ -44,11 +44,11 @@ void fill_rows(Surface& surface, std::uint32_t raw) {
 }
 
 template <int kBytes, typename Convert>
-void convert_rows(const Surface& source, std::byte* destination, int destination_pitch,
-                  Convert convert) {
-  for (int y = 0; y < source.height(); ++y) {
+void convert_rows(const Surface& source, int first_row, int row_count, std::byte* destination,
+                  int destination_pitch, Convert convert) {
+  for (int y = 0; y < row_count; ++y) {
     std::byte* to = destination + static_cast<std::ptrdiff_t>(y) * destination_pitch;
-    const std::byte* from = source.row(y);
+    const std::byte* from = source.row(first_row + y);
     for (int x = 0; x < source.width(); ++x, from += kBytes, to += 4) {
       const std::uint32_t value = convert(load_pixel<kBytes>(from));
       std::memcpy(to, &value, 4);
@@ -113,6 +113,11 @@ void Surface::draw_keyed(const Surface& source, Rect source_rect, int x, int y) 
 }
 
 void convert_to_xrgb8888(const Surface& source, std::byte* destination, int destination_pitch) {
+  convert_rows_to_xrgb8888(source, 0, source.height(), destination, destination_pitch);
+}
+
+void convert_rows_to_xrgb8888(const Surface& source, int first_row, int row_count,
+                              std::byte* destination, int destination_pitch) {
   switch (source.format()) {
     case PixelFormat::Indexed8: {
       std::uint32_t lookup[256];
@@ -120,21 +125,24 @@ void convert_to_xrgb8888(const Surface& source, std::byte* destination, int dest
         const Rgb c = source.palette()[static_cast<std::size_t>(i)];
         lookup[i] = (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
       }
-      convert_rows<1>(source, destination, destination_pitch,
+      convert_rows<1>(source, first_row, row_count, destination, destination_pitch,
                       [&lookup](std::uint32_t raw) { return lookup[raw]; });
       break;
     }
     case PixelFormat::Rgb555:
-      convert_rows<2>(source, destination, destination_pitch, expand16<PixelFormat::Rgb555>);
+      convert_rows<2>(source, first_row, row_count, destination, destination_pitch,
+                      expand16<PixelFormat::Rgb555>);
       break;
     case PixelFormat::Rgb565:
-      convert_rows<2>(source, destination, destination_pitch, expand16<PixelFormat::Rgb565>);
+      convert_rows<2>(source, first_row, row_count, destination, destination_pitch,
+                      expand16<PixelFormat::Rgb565>);
       break;
     case PixelFormat::Rgb888:
-      convert_rows<3>(source, destination, destination_pitch, [](std::uint32_t raw) { return raw; });
+      convert_rows<3>(source, first_row, row_count, destination, destination_pitch,
+                      [](std::uint32_t raw) { return raw; });
       break;
     case PixelFormat::Xrgb8888:
-      convert_rows<4>(source, destination, destination_pitch,
+      convert_rows<4>(source, first_row, row_count, destination, destination_pitch,
                       [](std::uint32_t raw) { return raw & 0x00FFFFFFu; });
       break;
   }

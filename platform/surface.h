@@ -119,7 +119,12 @@ constexpr bool is_color_key(PixelFormat format, std::uint32_t raw) {
 
 // The surface as shown, one 0x00RRGGBB word per pixel (5- and 6-bit fields expanded by bit
 // replication, indexed pixels through the palette). `destination` has `destination_pitch`
-// bytes per row and room for the whole surface. Used by present and by screenshots.
+// bytes per row and room for the whole surface. Used by present.
 void convert_to_xrgb8888(const Surface& source, std::byte* destination, int destination_pitch);
+
+// The same for `row_count` rows from `first_row` (both inside the surface), the first of them
+// at `destination`: screenshots convert a row at a time.
+void convert_rows_to_xrgb8888(const Surface& source, int first_row, int row_count,
+                              std::byte* destination, int destination_pitch);
 
 }  // namespace zarvel

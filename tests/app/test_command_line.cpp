@@ -29,7 +29,7 @@ TEST(CommandLine, EveryOptionInBothForms) {
   EXPECT_EQ(line.headless_width, 300);
   EXPECT_EQ(line.headless_height, 100);
   EXPECT_EQ(line.frames, 20u);
-  EXPECT_EQ(line.press_steps, (std::vector<std::uint64_t>{3, 5, 6, 7, 9}));
+  EXPECT_EQ(line.press_steps, (std::vector<StepRange>{{3, 3}, {5, 7}, {9, 9}}));
   EXPECT_EQ(line.screenshot, "a.png");
   EXPECT_EQ(line.trace, "t.jsonl");
   EXPECT_EQ(parse({"--headless"}).headless_width, 276);
@@ -53,42 +53,102 @@ TEST(CommandLine, HelpAndVersion) {
   }
 }
 
+// A list of `count` single steps, 1,3,5,...: items that no merge joins.
+std::string separate_steps(std::size_t count) {
+  std::string list;
+  for (std::size_t i = 0; i < count; ++i) list += (i == 0 ? "" : ",") + std::to_string(2 * i + 1);
+  return list;
+}
+
+TEST(CommandLine, PressListsAreKeptAsJoinedRanges) {
+  struct Case {
+    std::string_view list;
+    std::vector<StepRange> ranges;
+  };
+  const Case cases[] = {
+      {"5", {{5, 5}}},
+      {"4,1-3,8-9,5-6", {{1, 6}, {8, 9}}},
+      {"10-20,15-30,1", {{1, 1}, {10, 30}}},
+      {"1-9999999", {{1, 9'999'999}}},
+      {"1-2000000000000", {{1, kMostFrameSteps}}},
+      {"2000000000000,1999999999999", {{kMostFrameSteps - 1, kMostFrameSteps}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse({"--press", c.list}).press_steps, c.ranges) << c.list;
+  }
+  const std::string most = separate_steps(kMostPressItems);
+  EXPECT_EQ(parse({"--press", most}).press_steps.size(), kMostPressItems);
+  EXPECT_EQ(parse({"--frames", "2000000000000"}).frames, kMostFrameSteps);
+}
+
+TEST(CommandLine, TheLimitsAreInTheHelp) {
+  EXPECT_NE(help_text().find(std::to_string(kMostFrameSteps)), std::string::npos);
+  EXPECT_NE(help_text().find(std::to_string(kMostPressItems)), std::string::npos);
+}
+
 TEST(CommandLine, BadOptionsGiveOneLineNamingTheOption) {
   struct Case {
     std::vector<std::string_view> arguments;
-    std::string_view named;
+    std::string_view message;
   };
-  const Case cases[] = {
-      {{"--sede", "1"}, "--sede"},
-      {{"play"}, "play"},
-      {{"--seed"}, "--seed"},
-      {{"--seed", "-1"}, "--seed"},
-      {{"--seed", "4294967296"}, "--seed"},
-      {{"--seed", "12x"}, "--seed"},
-      {{"--bpp", "12"}, "--bpp"},
-      {{"--size", "300x100"}, "--size"},
-      {{"--headless", "--size", "300"}, "--size"},
-      {{"--headless", "--size", "0x10"}, "--size"},
-      {{"--headless", "--size", "99999x10"}, "--size"},
-      {{"--frames", "0"}, "--frames"},
-      {{"--frames", "ten"}, "--frames"},
-      {{"--press", ""}, "--press"},
-      {{"--press", "0"}, "--press"},
-      {{"--press", "5-3"}, "--press"},
-      {{"--press", "1,,2"}, "--press"},
-      {{"--press", "1-99999999999"}, "--press"},
-      {{"--screenshot="}, "--screenshot"},
-      {{"--headless=yes"}, "--headless"},
-      {{"--seed", "1", "--seed", "2"}, "--seed"},
+  const std::string press_bad = "expected frame steps like 5,10-20, each from 1 to 2000000000000, not ";
+  const std::string frames_bad = "--frames: expected a number of frame steps from 1 to 2000000000000, not ";
+  const std::string size_bad = "--size: expected WIDTHxHEIGHT, each 1 to 16384, not ";
+  const std::string seed_bad = "--seed: expected a number from 0 to 4294967295, not ";
+  const std::string too_many = separate_steps(kMostPressItems + 1);
+  const std::string long_number(100'000, '7');
+  const std::vector<std::pair<std::vector<std::string_view>, std::string>> cases = {
+      {{"--sede", "1"}, "--sede: unknown option (see --help)"},
+      {{"-x"}, "-x: unknown option (see --help)"},
+      {{"play"}, "play: unexpected argument (see --help)"},
+      {{"--seed"}, "--seed: needs a value"},
+      {{"--seed", "-1"}, seed_bad + "'-1'"},
+      {{"--seed", "4294967296"}, seed_bad + "'4294967296'"},
+      {{"--seed", "12x"}, seed_bad + "'12x'"},
+      {{"--seed", ""}, seed_bad + "''"},
+      {{"--seed", long_number}, seed_bad + "'" + std::string(40, '7') + "...'"},
+      {{"--bpp", "12"}, "--bpp: expected 8, 15, 16, 24 or 32, not '12'"},
+      {{"--bpp", "7"}, "--bpp: expected 8, 15, 16, 24 or 32, not '7'"},
+      {{"--bpp", "8\n16"}, "--bpp: expected 8, 15, 16, 24 or 32, not '8?16'"},
+      {{"--size", "300x100"}, "--size: only with --headless"},
+      {{"--headless", "--size", "300"}, size_bad + "'300'"},
+      {{"--headless", "--size", "0x0"}, size_bad + "'0x0'"},
+      {{"--headless", "--size", "0x10"}, size_bad + "'0x10'"},
+      {{"--headless", "--size", "16385x1"}, size_bad + "'16385x1'"},
+      {{"--headless", "--size", "99999999999999999999x1"}, size_bad + "'99999999999999999999x1'"},
+      {{"--headless", "--size", ""}, size_bad + "''"},
+      {{"--frames", "0"}, frames_bad + "'0'"},
+      {{"--frames", "ten"}, frames_bad + "'ten'"},
+      {{"--frames", "2000000000001"}, frames_bad + "'2000000000001'"},
+      {{"--frames", "18446744073709551615"}, frames_bad + "'18446744073709551615'"},
+      {{"--frames", "18446744073709551616"}, frames_bad + "'18446744073709551616'"},
+      {{"--press", ""}, "--press: " + press_bad + "''"},
+      {{"--press", "0"}, "--press: " + press_bad + "'0'"},
+      {{"--press", "5-3"}, "--press: " + press_bad + "'5-3'"},
+      {{"--press", "1,,2"}, "--press: " + press_bad + "'1,,2'"},
+      {{"--press", ",,,"}, "--press: " + press_bad + "',,,'"},
+      {{"--press", "1,,"}, "--press: " + press_bad + "'1,,'"},
+      {{"--press", "3,-5"}, "--press: " + press_bad + "'-5'"},
+      {{"--press", "5-"}, "--press: " + press_bad + "'5-'"},
+      {{"--press", "1-2-3"}, "--press: " + press_bad + "'1-2-3'"},
+      {{"--press", "2000000000001"}, "--press: " + press_bad + "'2000000000001'"},
+      {{"--press", "18446744073709551615"}, "--press: " + press_bad + "'18446744073709551615'"},
+      {{"--press", "1-18446744073709551615"}, "--press: " + press_bad + "'1-18446744073709551615'"},
+      {{"--press", "1-99999999999999999999"}, "--press: " + press_bad + "'1-99999999999999999999'"},
+      {{"--press", too_many}, "--press: at most 10000 items, not 10001"},
+      {{"--screenshot="}, "--screenshot: needs a file name"},
+      {{"--trace", ""}, "--trace: needs a file name"},
+      {{"--headless=yes"}, "--headless: takes no value"},
+      {{"--seed", "1", "--seed", "2"}, "--seed: given more than once"},
+      {{"--headless", "--headless"}, "--headless: given more than once"},
+      {{"--press", "1", "--press=2"}, "--press: given more than once"},
   };
-  for (const Case& c : cases) {
+  for (const auto& [arguments, message] : cases) {
     try {
-      parse(c.arguments);
-      ADD_FAILURE() << "accepted: " << c.arguments[0];
+      parse(arguments);
+      ADD_FAILURE() << "accepted: " << message;
     } catch (const CommandLineError& error) {
-      const std::string message = error.what();
-      EXPECT_EQ(message.rfind(std::string(c.named) + ":", 0), 0u) << message;
-      EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+      EXPECT_EQ(error.what(), message);
     }
   }
 }

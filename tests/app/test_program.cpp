@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,7 +109,7 @@ TEST(Program, NoSoundOutputIsAbsorbedSilently) {
   platform.audio.set_open_result(OpenResult::NoOutput);
   CommandLine options;
   options.frames = 4;
-  options.press_steps = {2};
+  options.press_steps = {{2, 2}};
   std::ostringstream errors;
   EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 0);
   EXPECT_EQ(errors.str(), "");
@@ -121,7 +122,7 @@ TEST(Program, ASetUpErrorIsShownAndTheProgramRunsOnWithoutAPicture) {
   CommandLine options;
   options.seed = 3;
   options.frames = 3;
-  options.press_steps = {2};
+  options.press_steps = {{2, 2}};
   const auto trace = temporary_file("trace");
   options.trace = trace.string();
   std::ostringstream errors;
@@ -138,6 +139,91 @@ TEST(Program, ASetUpErrorIsShownAndTheProgramRunsOnWithoutAPicture) {
   EXPECT_EQ(lines[1].find("\"sound\":null"), std::string::npos) << lines[1];
   EXPECT_NE(lines[2].find("\"sound\":null"), std::string::npos) << lines[2];
   std::filesystem::remove(trace);
+}
+
+TEST(Program, FilesThatCannotBeMadeEndTheProgramBeforeTheWindowOpens) {
+  const auto missing = temporary_file("missing") / "file";
+  const auto kept = temporary_file("shot.png");
+  struct Case {
+    std::optional<std::string> screenshot;
+    std::optional<std::string> trace;
+    std::string named;
+  };
+  const Case cases[] = {
+      {missing.string(), std::nullopt, missing.string()},
+      {std::nullopt, missing.string(), missing.string()},
+      {kept.string(), missing.string(), missing.string()},
+      {"/", std::nullopt, "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    FakeProgramPlatform platform;
+    CommandLine options;
+    options.frames = 2;
+    options.screenshot = c.screenshot;
+    options.trace = c.trace;
+    std::ostringstream errors;
+    EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 1);
+    const std::string reason = c.named == "/" ? "Is a directory" : "No such file or directory";
+    EXPECT_EQ(errors.str(), "zarvel!: Cannot write " + c.named + ": " + reason + ".\n");
+    EXPECT_FALSE(platform.window_open);
+    EXPECT_TRUE(platform.box.shown.empty());
+    EXPECT_FALSE(std::filesystem::exists(kept)) << "the screenshot made before is not left behind";
+  }
+}
+
+// The screenshot goes through a link to the device: a removal of what it wrote can take only
+// the link.
+TEST(Program, WriteFailuresAreEachReportedWithTheirReason) {
+  const auto link = temporary_file("full.png");
+  std::filesystem::create_symlink("/dev/full", link);
+  struct Case {
+    bool screenshot;
+    bool trace;
+  };
+  for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+    FakeProgramPlatform platform;
+    CommandLine options;
+    options.frames = 3;
+    if (c.screenshot) options.screenshot = link.string();
+    if (c.trace) options.trace = "/dev/full";
+    std::ostringstream errors;
+    EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 1);
+    const std::string screenshot_line = "zarvel!: Cannot write " + link.string() + ": No space left on device.\n";
+    const std::string trace_line = "zarvel!: Cannot write /dev/full: No space left on device.\n";
+    EXPECT_EQ(errors.str(), (c.screenshot ? screenshot_line : "") + (c.trace ? trace_line : ""));
+    EXPECT_EQ(platform.fake_display().presentations.size(), 3u) << "the run goes on to its end";
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  std::filesystem::remove(link);
+}
+
+TEST(Program, NoDrawnFrameLeavesNoScreenshotFile) {
+  FakeProgramPlatform platform;
+  platform.fake_display().failing_steps = {DisplaySetupStep::LoadRetainedMode};
+  CommandLine options;
+  options.frames = 2;
+  const auto shot = temporary_file("shot.png");
+  options.screenshot = shot.string();
+  std::ostringstream errors;
+  EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 1);
+  EXPECT_NE(errors.str().find("zarvel!: No frame was drawn, so there is no screenshot for " +
+                              shot.string() + ".\n"),
+            std::string::npos)
+      << errors.str();
+  EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
+TEST(Program, AWholeRunKeepsItsScreenshot) {
+  FakeProgramPlatform platform;
+  CommandLine options;
+  options.frames = 2;
+  const auto shot = temporary_file("shot.png");
+  options.screenshot = shot.string();
+  std::ostringstream errors;
+  EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 0) << errors.str();
+  EXPECT_GT(std::filesystem::file_size(shot), 0u);
+  std::filesystem::remove(shot);
 }
 
 struct FormFixture : ::testing::Test {

@@ -39,7 +39,8 @@ The pieces:
   display=None starts it with no display at all.
   .window(), .wait_for_window(), .client_geometry(), .frame_extents(), .outer_geometry(),
   .screenshot(), .close_window(), .terminate(), .wait(), .running(); leaving the block kills a
-  program that is still running.
+  program that is still running. With measure=True it runs under a small parent of its own, and
+  .wait_with_usage() also returns what the run cost: Usage(seconds, peak_megabytes).
 - run(args, display=None, audio=Audio.DUMMY, environment=None, timeout, keep=None): start,
   wait, and return the Result in one call; keep(program) may read its files before they go.
 - stop(process): ends a process that the harness started (another X client, say) early.
@@ -73,7 +74,7 @@ from typing import Callable, NamedTuple, Optional, Sequence
 
 __all__ = [
     "Audio", "Display", "FrameExtents", "Geometry", "HarnessError", "Image", "KeyRepeat",
-    "Program", "Result",
+    "Program", "Result", "Usage",
     "WindowManager", "main", "poll", "program_path", "read_png", "read_trace", "run", "stop",
 ]
 
@@ -113,6 +114,12 @@ class Result(NamedTuple):
     stdout: str
     stderr: str
     seconds: float  # from the start of the program until wait() saw it end
+
+
+class Usage(NamedTuple):
+    """What one finished run of the program cost."""
+    seconds: float         # from its start until it ended
+    peak_megabytes: float  # its largest resident set (ru_maxrss of that process alone)
 
 
 class Geometry(NamedTuple):
@@ -456,12 +463,41 @@ def _key_repeat(display_name: str, new: Optional[KeyRepeat] = None) -> KeyRepeat
 # ---------------------------------------------------------------------------------------------
 # The program.
 
+# The parent of a measured program: a small process of its own, because a child's peak memory
+# (ru_maxrss) counts the memory its parent had when it forked, and the test runner's is large.
+# It starts the program, passes SIGTERM and SIGINT on, takes the program with it if it dies,
+# writes the program's peak in kilobytes to the file named first, and ends as the program did.
+USAGE_FILE = "usage.txt"
+_MEASURING_PARENT = r"""
+import ctypes, os, signal, sys
+report, arguments = sys.argv[1], sys.argv[2:]
+child = os.fork()
+if child == 0:
+    ctypes.CDLL(None).prctl(1, int(signal.SIGKILL))  # PR_SET_PDEATHSIG
+    for number in (signal.SIGPIPE, signal.SIGXFSZ):
+        signal.signal(number, signal.SIG_DFL)
+    os.execv(arguments[0], arguments)
+for number in (signal.SIGTERM, signal.SIGINT):
+    signal.signal(number, lambda number, frame: os.kill(child, number))
+_, status, usage = os.wait4(child, 0)
+with open(report, "w") as file:
+    file.write(str(usage.ru_maxrss))
+code = os.waitstatus_to_exitcode(status)
+if code < 0:
+    signal.signal(-code, signal.SIG_DFL)
+    os.kill(os.getpid(), -code)
+sys.exit(code)
+"""
+
+
 class Program:
     """The zarvel program with its own temporary directory; a context manager."""
 
     def __init__(self, arguments: Sequence[str] = (), display: Optional[Display] = None,
-                 audio: Audio = Audio.DISK, environment: Optional[dict] = None):
+                 audio: Audio = Audio.DISK, environment: Optional[dict] = None,
+                 measure: bool = False):
         self.display = display
+        self.measured = measure
         self._directory = tempfile.TemporaryDirectory(prefix="zarvel-e2e-program-")
         self.directory = self._directory.name
         self.audio_file = self.file("audio.raw")
@@ -479,10 +515,14 @@ class Program:
         # None removes a variable, so that a test can take one away from the program.
         self.environment = {name: value for name, value in variables.items() if value is not None}
         self.arguments = [program_path(), *arguments]
+        started = self.arguments
+        if measure:
+            started = [sys.executable, "-S", "-c", _MEASURING_PARENT, self.file(USAGE_FILE),
+                       *self.arguments]
         self._stdout = open(self.file("stdout.txt"), "wb")
         self._stderr = open(self.file("stderr.txt"), "wb")
         self._started = time.monotonic()
-        self.process = _start_process(self.arguments, cwd=self.directory, env=self.environment,
+        self.process = _start_process(started, cwd=self.directory, env=self.environment,
                                       stdout=self._stdout, stderr=self._stderr,
                                       preexec_fn=_default_signals)
         self._ended: Optional[float] = None
@@ -592,6 +632,18 @@ class Program:
         self._stderr.flush()
         return Result(self.process.returncode, self._read("stdout.txt"),
                       self._read("stderr.txt"), self._ended - self._started)
+
+    def wait_with_usage(self, timeout: float = EXIT_TIMEOUT) -> tuple:
+        """Like wait(), and also what the run cost: (Result, Usage). Needs measure=True."""
+        if not self.measured:
+            raise HarnessError("the program was not started with measure=True")
+        result = self.wait(timeout)
+        try:
+            with open(self.file(USAGE_FILE)) as file:
+                peak_kilobytes = int(file.read())
+        except (OSError, ValueError) as error:
+            raise HarnessError(f"the measuring parent reported nothing: {result}") from error
+        return result, Usage(result.seconds, peak_kilobytes / 1024)
 
     def _read(self, name: str) -> str:
         with open(self.file(name), "rb") as file:

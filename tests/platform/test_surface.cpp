@@ -2,6 +2,7 @@
 // in every pixel format, on small surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -140,6 +141,10 @@ TEST(PixelFormat, ConversionForDisplayMatchesThePerPixelColours) {
       EXPECT_EQ(word, (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue)
           << traits(format).name << " pixel " << i;
     }
+    // One row alone, as screenshots convert, gives the same words.
+    std::vector<std::byte> row(3 * 4);
+    convert_rows_to_xrgb8888(surface, 1, 1, row.data(), 12);
+    EXPECT_TRUE(std::equal(row.begin(), row.end(), out.begin() + 12)) << traits(format).name;
   }
 }
 
