@@ -125,8 +125,9 @@ class SdlAudioOutput final : public AudioOutput {
                                     SDL_AUDIO_ALLOW_ANY_CHANGE & ~SDL_AUDIO_ALLOW_FORMAT_CHANGE);
     }
     if (device_ != 0 && !within_bounds(obtained)) {
-      // A driver that made something unplayable of a sane request: no output. Its buffer is
-      // within bounds or refused here, but its rate is its own, so closing it is SDL's wait.
+      // A driver that turned a request within the bounds into a format outside them: no
+      // output. Closing it waits for SDL's audio thread at the driver's own rate; the disk and
+      // dummy drivers give what is asked, so with them this never happens.
       SDL_CloseAudioDevice(device_);
       device_ = 0;
     }
@@ -169,12 +170,12 @@ class SdlAudioOutput final : public AudioOutput {
   }
 
  private:
-  // What to ask the device for, every field that SDL would otherwise fill in from its own
-  // variables set: SDL trusts whatever number they hold. SDL_AUDIO_FREQUENCY and
-  // SDL_AUDIO_CHANNELS are honoured (read as SDL reads them) when within bounds; out of bounds
-  // they make no output, as does a requested format out of bounds. SDL_AUDIO_SAMPLES is never
-  // read, since the buffer is this output's own choice. SDL_AUDIO_FORMAT is left to SDL, which
-  // only ever yields a sample type it knows.
+  // What to ask the device for, every field but the sample type filled in: SDL fills a field
+  // left at 0 from its own variable and trusts whatever number that holds. SDL_AUDIO_FREQUENCY
+  // and SDL_AUDIO_CHANNELS are honoured (read as SDL reads them) when within bounds; out of
+  // bounds they make no output, as does a requested format out of bounds. SDL_AUDIO_SAMPLES is
+  // never read, since the buffer is this output's own choice. SDL_AUDIO_FORMAT is left to SDL,
+  // which only ever yields a sample type it knows.
   std::optional<SDL_AudioSpec> desired_device_format() const {
     SDL_AudioSpec spec{};
     AudioFormat format = kFallbackFormat;
