@@ -8,13 +8,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -221,31 +222,41 @@ TEST_F(DiskAudioTest, SDLsOwnFormatVariablesChooseTheOutputsFormat) {
   output->close();
 }
 
-// Opens the output, lets it play a little and closes it on a thread of its own; a run that is
-// not over within `limit` is a hang, which ends the test program (the thread cannot be
-// stopped). Returns the opening and how long it all took.
+// Opens the output, lets it play a little and closes it, while a watch thread waits: a run
+// that is not over within `limit` is a hang, which ends the test program (nothing can stop
+// it). SDL is called from this thread only: SDL keeps per-thread state that it frees only for
+// threads of its own and the main one. Returns the opening and how long it all took.
 std::pair<AudioOpening, std::chrono::steady_clock::duration> open_play_close(
     std::chrono::seconds limit) {
-  const auto started = std::chrono::steady_clock::now();
-  auto run = std::async(std::launch::async, [] {
-    const std::unique_ptr<AudioOutput> output = make_sdl_audio_output();
-    Mixer mixer;
-    const AudioOpening opening = output->open(mixer);
-    if (opening.result == OpenResult::Opened) {
-      mixer.configure(opening.format);
-      output->start();
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::mutex mutex;
+  std::condition_variable finished_changed;
+  bool finished = false;
+  std::thread watch([&] {
+    std::unique_lock lock(mutex);
+    if (!finished_changed.wait_for(lock, limit, [&] { return finished; })) {
+      std::fprintf(stderr, "opening, playing and closing the output hung for %lld s\n",
+                   static_cast<long long>(limit.count()));
+      std::_Exit(1);
     }
-    output->close();
-    return opening;
   });
-  if (run.wait_for(limit) != std::future_status::ready) {
-    std::fprintf(stderr, "opening, playing and closing the output hung for %lld s\n",
-                 static_cast<long long>(limit.count()));
-    std::_Exit(1);
+  const auto started = std::chrono::steady_clock::now();
+  const std::unique_ptr<AudioOutput> output = make_sdl_audio_output();
+  Mixer mixer;
+  const AudioOpening opening = output->open(mixer);
+  if (opening.result == OpenResult::Opened) {
+    mixer.configure(opening.format);
+    output->start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
-  const AudioOpening opening = run.get();
-  return {opening, std::chrono::steady_clock::now() - started};
+  output->close();
+  const auto took = std::chrono::steady_clock::now() - started;
+  {
+    const std::lock_guard lock(mutex);
+    finished = true;
+  }
+  finished_changed.notify_one();
+  watch.join();
+  return {opening, took};
 }
 
 // SDL fills the fields of a request left at 0 from its own variables and trusts any number
