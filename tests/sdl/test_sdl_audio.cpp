@@ -1,17 +1,21 @@
 // The SDL sound output for real, through SDL's disk driver, which writes everything the
 // device plays to a file: the format it opens in, silence before a sound, the sound's exact
-// samples after it, muting, and a driver that cannot start.
+// samples after it, muting, a driver that cannot start, and SDL's own variables asking for
+// formats that would hang SDL's audio thread.
 #include <SDL.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -62,7 +66,8 @@ class DiskAudioTest : public ::testing::Test {
         delay_("SDL_DISKAUDIODELAY", "0"),
         frequency_("SDL_AUDIO_FREQUENCY", nullptr),
         format_("SDL_AUDIO_FORMAT", nullptr),
-        channels_("SDL_AUDIO_CHANNELS", nullptr) {}
+        channels_("SDL_AUDIO_CHANNELS", nullptr),
+        samples_("SDL_AUDIO_SAMPLES", nullptr) {}
   ~DiskAudioTest() override { std::filesystem::remove(capture_); }
 
   // Lets the device write some silence first, so the capture shows what came before the sound.
@@ -115,6 +120,7 @@ class DiskAudioTest : public ::testing::Test {
   ScopedEnvironment frequency_;
   ScopedEnvironment format_;
   ScopedEnvironment channels_;
+  ScopedEnvironment samples_;
 };
 
 std::vector<std::uint8_t> drum_like(std::size_t frames) {
@@ -214,6 +220,112 @@ TEST_F(DiskAudioTest, SDLsOwnFormatVariablesChooseTheOutputsFormat) {
   EXPECT_EQ(opening.format, (AudioFormat{44100, 1, SampleFormat::Unsigned8}));
   EXPECT_EQ(opening.buffer_frames, 512);
   output->close();
+}
+
+// Opens the output, lets it play a little and closes it, while a watch thread waits: a run
+// that is not over within `limit` is a hang, which ends the test program (nothing can stop
+// it). SDL is called from this thread only: SDL keeps per-thread state that it frees only for
+// threads of its own and the main one. Returns the opening and how long it all took.
+std::pair<AudioOpening, std::chrono::steady_clock::duration> open_play_close(
+    std::chrono::seconds limit) {
+  std::mutex mutex;
+  std::condition_variable finished_changed;
+  bool finished = false;
+  std::thread watch([&] {
+    std::unique_lock lock(mutex);
+    if (!finished_changed.wait_for(lock, limit, [&] { return finished; })) {
+      std::fprintf(stderr, "opening, playing and closing the output hung for %lld s\n",
+                   static_cast<long long>(limit.count()));
+      std::_Exit(1);
+    }
+  });
+  const auto started = std::chrono::steady_clock::now();
+  const std::unique_ptr<AudioOutput> output = make_sdl_audio_output();
+  Mixer mixer;
+  const AudioOpening opening = output->open(mixer);
+  if (opening.result == OpenResult::Opened) {
+    mixer.configure(opening.format);
+    output->start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  output->close();
+  const auto took = std::chrono::steady_clock::now() - started;
+  {
+    const std::lock_guard lock(mutex);
+    finished = true;
+  }
+  finished_changed.notify_one();
+  watch.join();
+  return {opening, took};
+}
+
+// SDL fills the fields of a request left at 0 from its own variables and trusts any number
+// there: a rate of -5 or 1 made its audio thread sleep for weeks or minutes after a buffer and
+// again when closing, which waits for that thread; 99,999,999 made the sleep 0, a busy loop;
+// -1 channels became 255. Out of bounds the output is refused as no output; SDL's defaults
+// (a variable of 0) and SDL_AUDIO_SAMPLES, which the output never leaves to SDL, change
+// nothing. Either way opening, playing and closing take a moment, on both of SDL's
+// drivers that pace themselves with such sleeps.
+TEST_F(DiskAudioTest, SDLsVariablesOutOfBoundsMeanNoOutputAndNeverAHang) {
+  struct Case {
+    const char* variable;
+    const char* value;
+    std::optional<AudioFormat> format;  // empty: no output
+    int buffer_frames;
+  };
+  constexpr AudioFormat kUsual{48000, 2, SampleFormat::Float32};
+  const std::vector<Case> cases = {
+      {"SDL_AUDIO_FREQUENCY", "-5", std::nullopt, 0},
+      {"SDL_AUDIO_FREQUENCY", "0", kUsual, 512},
+      {"SDL_AUDIO_FREQUENCY", "1", std::nullopt, 0},
+      {"SDL_AUDIO_FREQUENCY", "7999", std::nullopt, 0},
+      {"SDL_AUDIO_FREQUENCY", "8000", AudioFormat{8000, 2, SampleFormat::Float32}, 128},
+      {"SDL_AUDIO_FREQUENCY", "384000", AudioFormat{384000, 2, SampleFormat::Float32}, 4096},
+      {"SDL_AUDIO_FREQUENCY", "384001", std::nullopt, 0},
+      {"SDL_AUDIO_FREQUENCY", "99999999", std::nullopt, 0},
+      {"SDL_AUDIO_CHANNELS", "0", kUsual, 512},
+      {"SDL_AUDIO_CHANNELS", "-1", std::nullopt, 0},
+      {"SDL_AUDIO_CHANNELS", "8", AudioFormat{48000, 8, SampleFormat::Float32}, 512},
+      {"SDL_AUDIO_CHANNELS", "9", std::nullopt, 0},
+      {"SDL_AUDIO_CHANNELS", "200", std::nullopt, 0},
+      {"SDL_AUDIO_SAMPLES", "0", kUsual, 512},
+      {"SDL_AUDIO_SAMPLES", "1", kUsual, 512},
+      {"SDL_AUDIO_SAMPLES", "-1", kUsual, 512},
+  };
+  for (const char* driver : {"disk", "dummy"}) {
+    const ScopedEnvironment driver_choice("SDL_AUDIODRIVER", driver);
+    for (const Case& test : cases) {
+      SCOPED_TRACE(std::string(driver) + " driver, " + test.variable + "=" + test.value);
+      const ScopedEnvironment variable(test.variable, test.value);
+      const auto [opening, took] = open_play_close(std::chrono::seconds(5));
+      if (test.format) {
+        ASSERT_EQ(opening.result, OpenResult::Opened) << SDL_GetError();
+        EXPECT_EQ(opening.format, *test.format);
+        EXPECT_EQ(opening.buffer_frames, test.buffer_frames);
+      } else {
+        EXPECT_EQ(opening.result, OpenResult::NoOutput);
+      }
+      EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "nothing is left initialised";
+      EXPECT_LT(took, std::chrono::seconds(1));
+    }
+  }
+}
+
+// The disk driver pauses SDL_DISKAUDIODELAY milliseconds after each buffer, read as unsigned:
+// -1 is seven weeks.
+TEST_F(DiskAudioTest, ANegativeOrOverlongDiskDelayMeansNoOutput) {
+  const std::vector<std::pair<const char*, OpenResult>> cases = {
+      {"-1", OpenResult::NoOutput},
+      {"1001", OpenResult::NoOutput},
+      {"5", OpenResult::Opened},
+  };
+  for (const auto& [delay, result] : cases) {
+    SCOPED_TRACE(std::string("SDL_DISKAUDIODELAY=") + delay);
+    const ScopedEnvironment variable("SDL_DISKAUDIODELAY", delay);
+    const auto [opening, took] = open_play_close(std::chrono::seconds(5));
+    EXPECT_EQ(opening.result, result);
+    EXPECT_LT(took, std::chrono::seconds(1));
+  }
 }
 
 TEST_F(DiskAudioTest, MutedTheOutputStaysSilentWhileTheSoundRunsToItsEnd) {
