@@ -41,6 +41,44 @@ int start_up_error(const std::exception& error, ProgramPlatform& platform, std::
   return 1;
 }
 
+// The run's files at its end: the last drawn frame as a PNG and the trace closed. Returns
+// false, after one line on `errors`, when one of them could not be written.
+bool save_run_files(const CommandLine& options, TForm1& form, std::ostream& errors) {
+  try {
+    if (options.screenshot) {
+      if (const TDirectDrawSurface* back = form.DXDraw1.Surface()) {
+        write_png(*options.screenshot, back->pixels());
+      } else {
+        throw EOSError("No frame was drawn, so there is no screenshot for " + *options.screenshot);
+      }
+    }
+    form.finish_trace();
+  } catch (const std::exception& error) {
+    errors << kApplicationTitle << ": " << with_full_stop(error.what()) << std::endl;
+    return false;
+  }
+  return true;
+}
+
+// A lost display ends the run where it stands: the reason, then the files as at a normal end.
+class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
+ public:
+  SaveFilesOnDisplayLoss(const CommandLine& options, TForm1& form, std::ostream& errors)
+      : options_(options), form_(form), errors_(errors) {}
+  void display_lost(std::string_view reason) noexcept override {
+    try {
+      errors_ << kApplicationTitle << ": " << with_full_stop(reason) << std::endl;
+    } catch (...) {
+    }
+    save_run_files(options_, form_, errors_);
+  }
+
+ private:
+  const CommandLine& options_;
+  TForm1& form_;
+  std::ostream& errors_;
+};
+
 }  // namespace
 
 int run_program(const CommandLine& options, ProgramPlatform& platform,
@@ -58,6 +96,9 @@ int run_program(const CommandLine& options, ProgramPlatform& platform,
     return start_up_error(error, platform, errors);
   }
 
+  SaveFilesOnDisplayLoss on_display_loss(options, *form, errors);
+  platform.set_display_loss_handler(&on_display_loss);
+
   // The first showing sets the surface up before the loop starts; its errors are shown and
   // the program runs on without a picture.
   const auto [width, height] = platform.show_window();
@@ -70,20 +111,8 @@ int run_program(const CommandLine& options, ProgramPlatform& platform,
   MainWindowEvents window(*form);
   application.run(platform.events(), window);
 
-  int exit_code = 0;
-  try {
-    if (options.screenshot) {
-      if (const TDirectDrawSurface* back = form->DXDraw1.Surface()) {
-        write_png(*options.screenshot, back->pixels());
-      } else {
-        throw EOSError("No frame was drawn, so there is no screenshot for " + *options.screenshot);
-      }
-    }
-    form->finish_trace();
-  } catch (const std::exception& error) {
-    errors << kApplicationTitle << ": " << with_full_stop(error.what()) << std::endl;
-    exit_code = 1;
-  }
+  const int exit_code = save_run_files(options, *form, errors) ? 0 : 1;
+  platform.set_display_loss_handler(nullptr);
   form.reset();
   return exit_code;
 }
