@@ -48,6 +48,7 @@ The pieces:
 - run(args, display=None, audio=Audio.DUMMY, environment=None, timeout, keep=None): start,
   wait, and return the Result in one call; keep(program) may read its files before they go.
 - stop(process): ends a process that the harness started (another X client, say) early.
+- require_tool(name): a tool's path, or HarnessError naming scripts/install-deps.
 - read_png(path) -> Image (8-bit grey, grey and alpha, RGB, RGBA and palette PNGs,
   non-interlaced, every filter type; the CRCs are checked). Image.pixel(x, y) -> (r, g, b),
   .crop(), .colours(), .count_differences().
@@ -80,7 +81,8 @@ from typing import Callable, NamedTuple, Optional, Sequence
 __all__ = [
     "Audio", "Display", "FrameExtents", "Geometry", "HarnessError", "Image", "KeyRepeat",
     "Program", "Result",
-    "WindowManager", "main", "poll", "program_path", "read_png", "read_trace", "run", "stop",
+    "WindowManager", "main", "poll", "program_path", "read_png", "read_trace", "require_tool",
+    "run", "stop",
 ]
 
 WINDOW_NAME = "ZARVEL!"
@@ -192,6 +194,11 @@ def _require_tool(name: str) -> str:
     if not path or not os.access(path, os.X_OK):
         raise HarnessError(f"{name} is missing: run scripts/install-deps")
     return path
+
+
+def require_tool(name: str) -> str:
+    """The path of a tool that a test needs; HarnessError naming install-deps when missing."""
+    return _require_tool(name)
 
 
 # Every process that the harness starts, until it is stopped: whatever ends the tests, even an
