@@ -47,6 +47,14 @@ bool wait_for_event(SDL_Event& event, std::optional<std::uint32_t> timeout_ms) {
   return SDL_WaitEvent(&event) != 0;
 }
 
+// The window framebuffer's set-up: the window's surface is the device; it takes a back
+// surface of any size and never paces itself.
+bool perform_framebuffer_step(DisplaySetupStep step, WindowFramebuffer& framebuffer,
+                              bool& ready) {
+  if (step == DisplaySetupStep::CreateDevice) ready = framebuffer.available();
+  return step == DisplaySetupStep::LoadDriver || ready;
+}
+
 SDL_Window* g_main_window = nullptr;  // the error box's parent while the window exists
 
 }  // namespace
@@ -124,8 +132,6 @@ struct SdlWindow::State {
     SDL_SetWindowPosition(window, client.x, client.y);
     placed = true;
   }
-
-  bool device_ready() const { return renderer != nullptr || framebuffer_ready; }
 
   // Whether a later size change of the window is queued already: in a burst of resizes only
   // the last one matters, and each one taken would make a back surface of its own.
@@ -340,18 +346,6 @@ PixelFormat SdlWindow::screen_format() const {
     default: return PixelFormat::Xrgb8888;
   }
 }
-
-namespace {
-
-// The window framebuffer's set-up: the window's surface is the device; it takes a back
-// surface of any size and never paces itself.
-bool perform_framebuffer_step(DisplaySetupStep step, WindowFramebuffer& framebuffer,
-                              bool& ready) {
-  if (step == DisplaySetupStep::CreateDevice) ready = framebuffer.available();
-  return step == DisplaySetupStep::LoadDriver || ready;
-}
-
-}  // namespace
 
 bool SdlWindow::perform(DisplaySetupStep step, int width, int height) {
   State& s = *state_;

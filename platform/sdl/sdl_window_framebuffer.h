@@ -1,6 +1,6 @@
 // Presenting through SDL's window framebuffer (the window's own surface, shown with
 // SDL_UpdateWindowSurface): for a window made without OpenGL, on X servers without GLX and on
-// 8-bit screens. No SDL type appears here beyond the window's forward declaration.
+// 8-bit screens. SDL's types appear here only as forward declarations.
 #pragma once
 
 #include <cstdint>

@@ -21,9 +21,11 @@ SHOT = "shot.png"
 FILES = ["--trace", TRACE, "--screenshot", SHOT]
 STOP_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 END_TIMEOUT = 5.0
-# Enough data memory to run (about 320 MB), too little for the back surface of the largest
-# window (16384 x 16384 x 4 bytes): the resize's surface fails and the error box comes up.
-DATA_LIMIT = 700 * 1024 * 1024
+# Data memory of exactly what the back surface of the largest window takes alone (16384 x
+# 16384 x 4 bytes): enough to run (about 320 MB here, more with more processors for Mesa's
+# threads), too little for that surface besides, so the resize's surface fails and the error
+# box comes up.
+DATA_LIMIT = 16384 * 16384 * 4
 
 
 def wait_for_records(program: Program, count: int) -> list:
