@@ -22,6 +22,10 @@ LARGEST_FRAME_TIMEOUT = 45.0
 END_TIMEOUT = 30.0
 STORM_ROUNDS = 12
 STORM_RESIZES_A_ROUND = 30
+REST = 0.15  # after each round's other change, so that frames are drawn meanwhile
+# A burst may catch the program drawing a frame at one of its largest sizes, which takes
+# seconds; the burst's last size is drawn after that.
+ROUND_TIMEOUT = 20.0
 LAST_SIZE = (400, 300)
 
 
@@ -82,6 +86,11 @@ class ResizeStorm(unittest.TestCase):
                     for width, height in sizes:
                         chain += ["windowsize", window, str(width), str(height)]
                     display.command(["xdotool", *chain])
+                    # The burst's last size reaches the frames before the next change.
+                    resting = list(sizes[-1])
+                    wait_for_steps(program, lambda r: r and r[-1]["size"] == resting and
+                                   r[-1]["drawn"], ROUND_TIMEOUT,
+                                   f"no frame drawn at {resting} after round {round_number}")
                     step = round_number % 3
                     if step == 0:
                         display.command(["wmctrl", "-i", "-r", window, "-b",
@@ -92,11 +101,13 @@ class ResizeStorm(unittest.TestCase):
                         display.command(["xdotool", "windowminimize", window])
                         display.command(["xdotool", "windowactivate", "--sync", window])
                     else:
+                        # Drawn maximised for a moment (a maximised window takes no resizes).
                         display.command(["wmctrl", "-i", "-r", window, "-b",
                                          "add,maximized_vert,maximized_horz"])
-                display.command(["wmctrl", "-i", "-r", window, "-b",
-                                 "remove,maximized_vert,maximized_horz"])
-                display.command(["xdotool", "windowactivate", "--sync", window])
+                        time.sleep(REST)
+                        display.command(["wmctrl", "-i", "-r", window, "-b",
+                                         "remove,maximized_vert,maximized_horz"])
+                    time.sleep(REST)
                 display.command(["xdotool", "windowsize", "--sync", window, *map(str, LAST_SIZE)])
                 # Back on the screen as a whole, so that a screenshot sees all of it.
                 display.command(["xdotool", "windowmove", "--sync", window, "100", "100"])
@@ -106,7 +117,11 @@ class ResizeStorm(unittest.TestCase):
                 def settled(found):
                     tail = found[-10:]
                     return len(tail) == 10 and all(r["size"] == last and r["drawn"] for r in tail)
-                wait_for_steps(program, settled, 20.0, f"no steps drawn at {LAST_SIZE}")
+                found = wait_for_steps(program, settled, 20.0, f"no steps drawn at {LAST_SIZE}")
+                drawn_sizes = {tuple(r["size"]) for r in found if r["drawn"]}
+                self.assertIn((1, 1), drawn_sizes)
+                self.assertLessEqual(max(max(size) for size in drawn_sizes), LARGEST,
+                                     sorted(drawn_sizes))
                 self.assertEqual(program.client_geometry()[2:], LAST_SIZE)
                 image = program.screenshot(window)
                 self.assertEqual((image.width, image.height), LAST_SIZE)
@@ -114,18 +129,22 @@ class ResizeStorm(unittest.TestCase):
                 program.close_window()
                 result = program.wait(END_TIMEOUT)
                 self.assertEqual(result.exit_code, 0, result.stderr)
-                self.assertLess(storm_seconds, 30.0, "the storm took long to take")
+                self.assertLess(storm_seconds, 45.0, "the storm took long to take")
 
 
 def storm_sizes(round_number: int) -> list:
-    """A round of sizes from 1 x 1 past the limit and back down, different in each round;
-    the largest ones come in the middle, never last."""
+    """A round of sizes from 1 x 1 up and back down, different in each round, ending at a
+    small size of its own (the first round at 1 x 1). Every fourth round goes past the limit
+    (up to X's 32767) in its middle; the others stop at 2048, since a frame drawn at the
+    largest sizes takes seconds."""
+    top = 15 if round_number % 4 == 0 else 11
+    exponents = list(range(top + 1)) + list(range(top, -1, -1))
     sizes = []
-    for index in range(STORM_RESIZES_A_ROUND):
-        # Doubling from 1 up to 2^15 (past 16384 and X's 32767), then down again.
-        exponent = index if index < 16 else 31 - index
+    for index in range(STORM_RESIZES_A_ROUND - 1):
+        exponent = exponents[index % len(exponents)]
         side = min(X_LARGEST, max(1, (1 << exponent) + round_number * 7 - index))
         sizes.append((side, max(1, side // (1 + round_number % 3))))
+    sizes.append((1 + round_number * 61, 1 + round_number * 37))
     return sizes
 
 
