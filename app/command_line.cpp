@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "platform/window_settings.h"
+
 namespace zarvel {
 namespace {
 
@@ -56,8 +58,10 @@ void parse_size(std::string_view value, CommandLine& line) {
   const std::size_t x = value.find('x');
   const auto width = x == std::string_view::npos ? std::nullopt : parse_number<int>(value.substr(0, x));
   const auto height = x == std::string_view::npos ? std::nullopt : parse_number<int>(value.substr(x + 1));
-  if (!width || !height || *width < 1 || *height < 1 || *width > 16384 || *height > 16384) {
-    bad("--size", "expected WIDTHxHEIGHT, each 1 to 16384, not " + quoted(value));
+  if (!width || !height || *width < 1 || *height < 1 || *width > kLargestSurfaceSide ||
+      *height > kLargestSurfaceSide) {
+    bad("--size", "expected WIDTHxHEIGHT, each 1 to " + std::to_string(kLargestSurfaceSide) +
+                      ", not " + quoted(value));
   }
   line.headless_width = *width;
   line.headless_height = *height;
@@ -176,6 +180,11 @@ With no options the toy runs as it always has.
   --trace FILE       write one JSON line for every frame step
   --help             show this help and exit
   --version          show the version and exit
+
+Exit status:
+  0  the window was closed, --frames ran out, or SIGINT, SIGTERM or SIGHUP ended the run
+  1  the program could not start, the display was lost, or a file could not be written
+  2  a bad option
 )";
 }
 

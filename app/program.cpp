@@ -48,6 +48,59 @@ int start_up_error(const std::exception& error, ProgramPlatform& platform, std::
   return 1;
 }
 
+// The run's files at its end: the last drawn frame as a PNG and the trace closed. Each is
+// finished and reported on its own, so one failing never hides the other, and then let go, so
+// that a second call does nothing. Returns false, after a line on `errors` for each, when one of
+// them could not be written.
+bool save_run_files(std::optional<PngFile>& screenshot, std::optional<FrameTrace>& trace,
+                    TForm1& form, std::ostream& errors) {
+  bool saved = true;
+  if (screenshot) {
+    try {
+      if (const TDirectDrawSurface* back = form.DXDraw1.Surface()) {
+        screenshot->write(back->pixels());
+      } else {
+        screenshot->discard();
+        throw EOSError("No frame was drawn, so there is no screenshot for " + screenshot->path());
+      }
+    } catch (const std::exception& error) {
+      report_file_error(error, errors);
+      saved = false;
+    }
+    screenshot.reset();
+  }
+  if (trace) {
+    try {
+      trace->close();
+    } catch (const std::exception& error) {
+      report_file_error(error, errors);
+      saved = false;
+    }
+  }
+  return saved;
+}
+
+// A lost display ends the run where it stands: the reason, then the files as at a normal end.
+class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
+ public:
+  SaveFilesOnDisplayLoss(std::optional<PngFile>& screenshot, std::optional<FrameTrace>& trace,
+                         TForm1& form, std::ostream& errors)
+      : screenshot_(screenshot), trace_(trace), form_(form), errors_(errors) {}
+  void display_lost(std::string_view reason) noexcept override {
+    try {
+      errors_ << kApplicationTitle << ": " << with_full_stop(reason) << std::endl;
+    } catch (...) {
+    }
+    save_run_files(screenshot_, trace_, form_, errors_);
+  }
+
+ private:
+  std::optional<PngFile>& screenshot_;
+  std::optional<FrameTrace>& trace_;
+  TForm1& form_;
+  std::ostream& errors_;
+};
+
 }  // namespace
 
 int run_program(const CommandLine& options, ProgramPlatform& platform,
@@ -79,6 +132,9 @@ int run_program(const CommandLine& options, ProgramPlatform& platform,
     return start_up_error(error, platform, errors);
   }
 
+  SaveFilesOnDisplayLoss on_display_loss(screenshot, trace, *form, errors);
+  platform.set_display_loss_handler(&on_display_loss);
+
   // The first showing sets the surface up before the loop starts; its errors are shown and
   // the program runs on without a picture.
   const auto [width, height] = platform.show_window();
@@ -91,29 +147,8 @@ int run_program(const CommandLine& options, ProgramPlatform& platform,
   MainWindowEvents window(*form);
   application.run(platform.events(), window);
 
-  // Each file is finished and reported on its own: one failing never hides the other's.
-  int exit_code = 0;
-  if (screenshot) {
-    try {
-      if (const TDirectDrawSurface* back = form->DXDraw1.Surface()) {
-        screenshot->write(back->pixels());
-      } else {
-        screenshot->discard();
-        throw EOSError("No frame was drawn, so there is no screenshot for " + screenshot->path());
-      }
-    } catch (const std::exception& error) {
-      report_file_error(error, errors);
-      exit_code = 1;
-    }
-  }
-  if (trace) {
-    try {
-      trace->close();
-    } catch (const std::exception& error) {
-      report_file_error(error, errors);
-      exit_code = 1;
-    }
-  }
+  const int exit_code = save_run_files(screenshot, trace, *form, errors) ? 0 : 1;
+  platform.set_display_loss_handler(nullptr);
   form.reset();
   return exit_code;
 }

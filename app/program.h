@@ -15,7 +15,9 @@ inline constexpr std::string_view kStartUpErrorCaption = "Application Error";
 
 // Runs the toy on `platform` with the main window defined by `definition_text`. Returns 0
 // after a normal close (or the last of --frames), 1 when an error escapes the start-up or the
-// run's files cannot be written. Every error text also goes to `errors`.
+// run's files cannot be written. Every error text also goes to `errors`. When the display is
+// lost mid-run, the run's files are saved as at a normal end and the platform ends the
+// process with exit code 1 (it does not return here).
 int run_program(const CommandLine& options, ProgramPlatform& platform,
                 std::string_view definition_text, std::ostream& errors);
 

@@ -11,6 +11,7 @@
 #include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "platform/display_device.h"
+#include "platform/display_loss.h"
 #include "platform/foreground.h"
 #include "platform/joystick_device.h"
 #include "platform/keyboard_device.h"
@@ -31,6 +32,10 @@ class ProgramPlatform {
   virtual void set_window_icon(const std::vector<std::uint32_t>& argb) = 0;
   // Shows it and gives the client area's size (the drawing control's size from then on).
   virtual std::pair<int, int> show_window() = 0;
+
+  // Told when the display goes away for good (null: only a line on standard error); the
+  // process then ends with exit code 1. The handler must outlive the window, or be taken back.
+  virtual void set_display_loss_handler(DisplayLossHandler* handler) = 0;
 
   // Valid once the window is open.
   virtual EventSource& events() = 0;

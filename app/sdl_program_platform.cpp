@@ -9,6 +9,7 @@
 #include "platform/sdl/sdl_input_devices.h"
 #include "platform/sdl/sdl_text.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/x11_display_loss.h"
 
 namespace zarvel {
 namespace {
@@ -38,6 +39,10 @@ class SdlProgramPlatform final : public ProgramPlatform {
     if (!window_) return {headless_width_, headless_height_};
     window_->show();
     return {window_->client_width(), window_->client_height()};
+  }
+
+  void set_display_loss_handler(DisplayLossHandler* handler) override {
+    set_x11_display_loss_handler(handler);
   }
 
   EventSource& events() override {

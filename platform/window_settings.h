@@ -7,6 +7,11 @@
 
 namespace zarvel {
 
+// The largest width or height of the drawing surface and of the window's client area: the
+// largest texture most graphics cards take. A window manager or another client may ask for
+// more (X allows 32767); the window refuses it.
+inline constexpr int kLargestSurfaceSide = 16384;
+
 struct WindowSettings {
   std::string caption;
   // The outer frame's top-left corner on the screen and its outer size, frame included.

@@ -12,6 +12,7 @@ std::optional<WindowEvent> FakeEventSource::poll() {
 
 std::optional<WindowEvent> FakeEventSource::wait(std::optional<std::uint32_t> timeout_ms) {
   waits.push_back(timeout_ms);
+  if (on_wait) on_wait();
   if (!queue.empty()) return poll();
   if (timeout_ms) {
     clock_.advance(*timeout_ms);

@@ -24,6 +24,7 @@ class FakeEventSource final : public EventSource {
   std::deque<WindowEvent> queue;
   std::vector<std::optional<std::uint32_t>> waits;  // every timeout the loop waited with
   std::function<void()> on_idle_forever;
+  std::function<void()> on_wait;  // at the start of every wait: something happens meanwhile
 
  private:
   FakeClock& clock_;

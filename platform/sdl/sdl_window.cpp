@@ -8,6 +8,11 @@
 
 #include "platform/colors.h"
 #include "platform/errors.h"
+#include "platform/sdl/sdl_session_bus.h"
+#include "platform/sdl/sdl_stop_signals.h"
+#include "platform/sdl/sdl_window_framebuffer.h"
+#include "platform/sdl/x11_display_loss.h"
+#include "platform/sdl/x11_indexed_window.h"
 
 namespace zarvel {
 namespace {
@@ -35,18 +40,19 @@ std::optional<WindowEvent> translate(const SDL_Event& event) {
   }
 }
 
-std::optional<WindowEvent> next_event(bool block, std::optional<std::uint32_t> timeout_ms) {
-  SDL_Event event;
-  int got;
-  if (!block) {
-    got = SDL_PollEvent(&event);
-  } else if (timeout_ms) {
-    got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<std::uint32_t>(*timeout_ms, INT32_MAX)));
-  } else {
-    got = SDL_WaitEvent(&event);
+bool wait_for_event(SDL_Event& event, std::optional<std::uint32_t> timeout_ms) {
+  if (timeout_ms) {
+    return SDL_WaitEventTimeout(&event, static_cast<int>(std::min<std::uint32_t>(*timeout_ms, INT32_MAX))) != 0;
   }
-  if (got == 0) return std::nullopt;
-  return translate(event);
+  return SDL_WaitEvent(&event) != 0;
+}
+
+// The window framebuffer's set-up: the window's surface is the device; it takes a back
+// surface of any size and never paces itself.
+bool perform_framebuffer_step(DisplaySetupStep step, WindowFramebuffer& framebuffer,
+                              bool& ready) {
+  if (step == DisplaySetupStep::CreateDevice) ready = framebuffer.available();
+  return step == DisplaySetupStep::LoadDriver || ready;
 }
 
 SDL_Window* g_main_window = nullptr;  // the error box's parent while the window exists
@@ -54,13 +60,20 @@ SDL_Window* g_main_window = nullptr;  // the error box's parent while the window
 }  // namespace
 
 SdlLibrary::SdlLibrary() {
-  // Ctrl+C becomes a quit request, handled like closing the window.
+  keep_session_bus_from_autolaunching();
+  // SDL's own handlers turn only SIGINT and SIGTERM into a quit request, and not while an
+  // error box is up: ours do it for SIGHUP too, and end the box.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     throw EOSError(std::string("Cannot start SDL: ") + SDL_GetError());
   }
+  stop_signals_ = std::make_unique<SdlStopSignals>();
 }
 
-SdlLibrary::~SdlLibrary() { SDL_Quit(); }
+SdlLibrary::~SdlLibrary() {
+  stop_signals_.reset();
+  SDL_Quit();
+}
 
 std::optional<WindowEvent> SdlEventSource::poll() {
   // Only the quit request means anything without a window; everything else is drained.
@@ -72,15 +85,18 @@ std::optional<WindowEvent> SdlEventSource::poll() {
 }
 
 std::optional<WindowEvent> SdlEventSource::wait(std::optional<std::uint32_t> timeout_ms) {
-  std::optional<WindowEvent> event = next_event(true, timeout_ms);
-  if (event && event->kind == WindowEventKind::Quit) return event;
+  SDL_Event raw;
+  if (wait_for_event(raw, timeout_ms) && raw.type == SDL_QUIT) return WindowEvent{WindowEventKind::Quit};
   return std::nullopt;
 }
 
 void SdlErrorBox::show(std::string_view caption, std::string_view text) {
   const std::string title(caption);
   const std::string message(text);
-  // Without a display the box cannot be shown; the text is on standard error already.
+  // Without a display the box cannot be shown; the text is on standard error already. Once a
+  // stop signal has come the run is ending: no box waits for the user then.
+  const SdlStopSignals::ErrorBoxShowing showing;
+  if (SdlStopSignals::stop_requested()) return;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), g_main_window);
 }
 
@@ -93,6 +109,10 @@ struct SdlWindow::State {
   int texture_width = 0;
   int texture_height = 0;
   bool renderer_paces = false;  // the renderer waits for the vertical blank itself
+  // A window without OpenGL presents through its framebuffer (made with the window, set up
+  // as the device by the surface's set-up) instead of a renderer.
+  std::unique_ptr<WindowFramebuffer> framebuffer;
+  bool framebuffer_ready = false;
   bool lost = false;
   bool placed = false;
   bool video_started = false;
@@ -113,6 +133,41 @@ struct SdlWindow::State {
     placed = true;
   }
 
+  // Whether a later size change of the window is queued already: in a burst of resizes only
+  // the last one matters, and each one taken would make a back surface of its own.
+  static bool later_size_change_queued() {
+    constexpr int kLookAhead = 32;
+    SDL_Event queued[kLookAhead];
+    const int count = SDL_PeepEvents(queued, kLookAhead, SDL_PEEKEVENT, SDL_WINDOWEVENT,
+                                     SDL_WINDOWEVENT);
+    return std::any_of(queued, queued + std::max(count, 0), [](const SDL_Event& event) {
+      return event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+    });
+  }
+
+  // A window manager that ignores the window's largest size, or a display without one,
+  // may still make it larger: the window goes back to the largest size, and the program
+  // takes that size.
+  void bound(WindowEvent& event) {
+    if (event.width <= kLargestSurfaceSide && event.height <= kLargestSurfaceSide) return;
+    event.width = std::min(event.width, kLargestSurfaceSide);
+    event.height = std::min(event.height, kLargestSurfaceSide);
+    SDL_SetWindowSize(window, event.width, event.height);
+  }
+
+  // An event from SDL's queue in the program's terms; nothing for the events the program
+  // does not take.
+  std::optional<WindowEvent> take(const SDL_Event& raw) {
+    std::optional<WindowEvent> event = translate(raw);
+    if (!event) return std::nullopt;
+    if (event->kind == WindowEventKind::Resized) {
+      if (later_size_change_queued()) return std::nullopt;
+      bound(*event);
+    }
+    note(*event);
+    return event;
+  }
+
   // What every event taken from the queue tells the window: a lost screen, and (until the
   // window has been placed) that the window manager may have framed it by now.
   void note(const WindowEvent& event) {
@@ -129,6 +184,7 @@ struct SdlWindow::State {
     texture_width = texture_height = 0;
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     renderer = nullptr;
+    framebuffer_ready = false;
   }
 
   bool ensure_texture(int width, int height) {
@@ -178,6 +234,7 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
     state_->video_started = false;
     throw EOSError("Cannot open the display: no display was found");
   }
+  if (driver != nullptr && std::string_view(driver) == "x11") watch_for_x11_display_loss();
   // Made for OpenGL from the start when that is the renderer to come, so that making the
   // renderer does not re-create the window.
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
@@ -186,8 +243,27 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
       std::string_view(first.name) == "opengl") {
     flags |= SDL_WINDOW_OPENGL;
   }
-  state_->window = SDL_CreateWindow(settings.caption.c_str(), settings.left, settings.top,
-                                    std::max(settings.width, 1), std::max(settings.height, 1), flags);
+  const auto make = [&](Uint32 with) {
+    return SDL_CreateWindow(settings.caption.c_str(), settings.left, settings.top,
+                            std::max(settings.width, 1), std::max(settings.height, 1), with);
+  };
+  state_->window = make(flags);
+  if (state_->window == nullptr && (flags & SDL_WINDOW_OPENGL) != 0) {
+    // No OpenGL here (an X server without GLX, an 8-bit screen): a plain window, shown
+    // through its framebuffer.
+    const Uint32 plain = flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL);
+    state_->window = make(plain);
+    if (state_->window != nullptr && SDL_GetWindowPixelFormat(state_->window) == SDL_PIXELFORMAT_UNKNOWN) {
+      if (const unsigned long visual = x11_indexed_visual(state_->window)) {
+        SDL_DestroyWindow(state_->window);
+        SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
+        state_->window = make(plain);
+      }
+    }
+    if (state_->window != nullptr) {
+      state_->framebuffer = std::make_unique<WindowFramebuffer>(state_->window);
+    }
+  }
   if (state_->window == nullptr) {
     const std::string reason = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -195,6 +271,7 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
     throw EOSError("Cannot make the window: " + reason);
   }
   g_main_window = state_->window;
+  SDL_SetWindowMaximumSize(state_->window, kLargestSurfaceSide, kLargestSurfaceSide);
   if (!settings.icon_argb.empty()) set_icon(settings.icon_argb);
 }
 
@@ -211,6 +288,7 @@ void SdlWindow::set_icon(const std::vector<std::uint32_t>& argb) {
 
 SdlWindow::~SdlWindow() {
   state_->destroy_renderer();
+  state_->framebuffer.reset();  // its colour map goes before the window
   if (state_->icon != nullptr) SDL_FreeSurface(state_->icon);
   if (state_->window != nullptr) SDL_DestroyWindow(state_->window);
   g_main_window = nullptr;
@@ -243,21 +321,21 @@ std::optional<WindowEvent> SdlWindow::poll() {
   while (true) {
     SDL_Event raw;
     if (SDL_PollEvent(&raw) == 0) return std::nullopt;
-    if (std::optional<WindowEvent> event = translate(raw)) {
-      state_->note(*event);
-      return event;
-    }
+    if (std::optional<WindowEvent> event = state_->take(raw)) return event;
   }
 }
 
 std::optional<WindowEvent> SdlWindow::wait(std::optional<std::uint32_t> timeout_ms) {
-  std::optional<WindowEvent> event = next_event(true, timeout_ms);
-  if (event) state_->note(*event);
-  return event;
+  SDL_Event raw;
+  if (!wait_for_event(raw, timeout_ms)) return std::nullopt;
+  return state_->take(raw);
 }
 
 PixelFormat SdlWindow::screen_format() const {
-  switch (SDL_GetWindowPixelFormat(state_->window)) {
+  // The framebuffer's own format: on an 8-bit screen it differs from the one SDL names.
+  const Uint32 format = state_->framebuffer ? state_->framebuffer->format()
+                                            : SDL_GetWindowPixelFormat(state_->window);
+  switch (format) {
     case SDL_PIXELFORMAT_INDEX8: return PixelFormat::Indexed8;
     case SDL_PIXELFORMAT_RGB555:
     case SDL_PIXELFORMAT_BGR555: return PixelFormat::Rgb555;
@@ -271,6 +349,10 @@ PixelFormat SdlWindow::screen_format() const {
 
 bool SdlWindow::perform(DisplaySetupStep step, int width, int height) {
   State& s = *state_;
+  if (s.framebuffer) {
+    s.renderer_paces = false;
+    return perform_framebuffer_step(step, *s.framebuffer, s.framebuffer_ready);
+  }
   switch (step) {
     case DisplaySetupStep::LoadDriver: return SDL_GetNumRenderDrivers() > 0;
     case DisplaySetupStep::CreateDevice: {
@@ -317,6 +399,10 @@ bool SdlWindow::screen_lost() const { return state_->lost; }
 
 bool SdlWindow::restore_screen() {
   State& s = *state_;
+  if (s.framebuffer_ready) {
+    s.lost = false;
+    return true;
+  }
   if (s.renderer == nullptr) return false;
   // The textures are gone with the device's memory; the next present makes a new one.
   if (s.texture != nullptr) SDL_DestroyTexture(s.texture);
@@ -328,6 +414,13 @@ bool SdlWindow::restore_screen() {
 
 void SdlWindow::present(const Surface& back, int x, int y, VerticalBlank wait) {
   State& s = *state_;
+  if (s.framebuffer_ready) {
+    s.framebuffer->draw(back, x, y, clBtnFace);
+    // Never paced by SDL here (its software paths do not wait on a display of 0 Hz): by ours.
+    if (wait == VerticalBlank::Wait) s.wait_for_vertical_blank();
+    s.framebuffer->show();
+    return;
+  }
   if (s.renderer == nullptr || !s.ensure_texture(back.width(), back.height())) return;
   void* pixels = nullptr;
   int pitch = 0;
@@ -344,6 +437,11 @@ void SdlWindow::present(const Surface& back, int x, int y, VerticalBlank wait) {
 
 void SdlWindow::fill_background(Rgb color) {
   State& s = *state_;
+  if (s.framebuffer) {
+    s.framebuffer->fill(color);
+    if (!s.framebuffer_ready) s.framebuffer->show();  // nothing else will show it
+    return;
+  }
   if (s.renderer != nullptr) {
     // Shown with the next present, which follows at once (a repaint) or with the next frame
     // (a restore): presenting here too would wait for one more vertical blank.

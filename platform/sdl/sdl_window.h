@@ -1,6 +1,7 @@
 // The main window on SDL2: the window itself (caption, outer geometry, icon, focus), its event
 // queue in the program's terms, the display device behind the drawing surface (a renderer with
-// one streaming texture) and the error box. No SDL type appears here, so app/ can include it.
+// one streaming texture, or the window's framebuffer where OpenGL is not to be had) and the
+// error box. No SDL type appears here, so app/ can include it.
 #pragma once
 
 #include <cstdint>
@@ -15,16 +16,24 @@
 
 namespace zarvel {
 
-// Owns SDL's lifetime for the process: SDL_Init on construction, SDL_Quit on destruction.
+class SdlStopSignals;
+
+// Owns SDL's lifetime for the process: SDL_Init on construction, SDL_Quit on destruction; and
+// with it the process-wide settings SDL needs first (no session bus of its own, our handling
+// of the stop signals).
 class SdlLibrary {
  public:
   SdlLibrary();
   ~SdlLibrary();
   SdlLibrary(const SdlLibrary&) = delete;
   SdlLibrary& operator=(const SdlLibrary&) = delete;
+
+ private:
+  std::unique_ptr<SdlStopSignals> stop_signals_;
 };
 
-// SDL's events without a window (the headless run): only the quit request (Ctrl+C) matters.
+// SDL's events without a window (the headless run): only the quit request (a stop signal)
+// matters.
 class SdlEventSource final : public EventSource {
  public:
   std::optional<WindowEvent> poll() override;
@@ -39,7 +48,9 @@ class SdlErrorBox final : public ErrorBox {
 
 class SdlWindow final : public EventSource, public DisplayDevice, public ForegroundWindow {
  public:
-  // Makes the window hidden; raises EOSError when there is no display to make it on.
+  // Makes the window hidden, never larger than kLargestSurfaceSide either way; raises EOSError
+  // when there is no display to make it on. A window that cannot have OpenGL (an X server
+  // without GLX, an 8-bit screen) is made without it and presents through its framebuffer.
   explicit SdlWindow(const WindowSettings& settings);
   ~SdlWindow() override;
   SdlWindow(const SdlWindow&) = delete;

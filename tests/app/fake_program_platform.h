@@ -29,6 +29,9 @@ class FakeProgramPlatform final : public ProgramPlatform {
     shown = true;
     return client_size;
   }
+  void set_display_loss_handler(DisplayLossHandler* handler) override {
+    display_loss_handler = handler;
+  }
   EventSource& events() override { return events_; }
   DisplayDevice& display() override { return display_; }
   const ForegroundWindow& foreground() const override { return foreground_; }
@@ -50,6 +53,7 @@ class FakeProgramPlatform final : public ProgramPlatform {
   std::pair<int, int> client_size{276, 90};
   WindowSettings window;
   std::vector<std::uint32_t> icon;
+  DisplayLossHandler* display_loss_handler = nullptr;
   RecordingErrorBox box;
   BlockTextRenderer text;
   FakeAudioOutput audio;

@@ -51,6 +51,17 @@ TEST(CommandLine, HelpAndVersion) {
                                   "--screenshot", "--trace", "--help", "--version"}) {
     EXPECT_NE(help_text().find(option), std::string::npos) << option;
   }
+  // The exit codes, each with what gives it.
+  const std::string help = help_text();
+  const std::size_t status = help.find("\nExit status:\n");
+  ASSERT_NE(status, std::string::npos);
+  const std::string codes = help.substr(status);
+  for (std::string_view line : {"\n  0  the window was closed", "\n  1  the program could not start",
+                                "\n  2  a bad option"}) {
+    EXPECT_NE(codes.find(line), std::string::npos) << line;
+  }
+  EXPECT_NE(codes.find("SIGHUP"), std::string::npos);
+  EXPECT_NE(codes.find("the display was lost"), std::string::npos);
 }
 
 // A list of `count` single steps, 1,3,5,...: items that no merge joins.

@@ -104,6 +104,55 @@ TEST(Program, StartUpErrorsEndWithExitCodeOneAndTheApplicationErrorBox) {
   }
 }
 
+// The width and height in a PNG file's header, or zeros when it is no PNG file.
+std::pair<int, int> png_size(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(24, '\0');
+  if (!in.read(bytes.data(), 24) || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+  const auto big_endian = [&bytes](int at) {
+    int value = 0;
+    for (int i = 0; i < 4; ++i) value = value * 256 + static_cast<unsigned char>(bytes[at + i]);
+    return value;
+  };
+  return {big_endian(16), big_endian(20)};
+}
+
+TEST(Program, ALostDisplaySavesTheFilesAndSaysWhyBeforeTheProcessEnds) {
+  FakeProgramPlatform platform;
+  CommandLine options;
+  options.seed = 9;
+  const auto trace = temporary_file("trace");
+  const auto shot = temporary_file("shot");
+  options.trace = trace.string();
+  options.screenshot = shot.string();
+  std::ostringstream errors;
+  int waits = 0;
+  bool lost = false;
+  platform.fake_events().on_wait = [&] {
+    if (++waits != 6) return;
+    // The run ends after this turn, whatever the checks below find.
+    platform.fake_events().queue.push_back({WindowEventKind::Quit});
+    ASSERT_NE(platform.display_loss_handler, nullptr) << "no handler while the loop runs";
+    ASSERT_EQ(std::filesystem::file_size(shot), 0u) << "the screenshot is made at start, empty";
+    platform.display_loss_handler->display_lost("Lost the connection to the display :9");
+    lost = true;
+    // The real platform ends the process here; what the handler left is all there is.
+    EXPECT_EQ(errors.str(), "zarvel!: Lost the connection to the display :9.\n");
+    EXPECT_EQ(png_size(shot), std::make_pair(276, 90));
+    const std::vector<std::string> lines = read_lines(trace);
+    ASSERT_GE(lines.size(), 3u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].rfind("{\"step\":" + std::to_string(i + 1) + ",", 0), 0u) << lines[i];
+      EXPECT_EQ(lines[i].back(), '}') << lines[i];
+    }
+  };
+  run_program(options, platform, form1_definition(), errors);
+  EXPECT_TRUE(lost);
+  EXPECT_EQ(platform.display_loss_handler, nullptr) << "the handler outlived the run";
+  std::filesystem::remove(trace);
+  std::filesystem::remove(shot);
+}
+
 TEST(Program, NoSoundOutputIsAbsorbedSilently) {
   FakeProgramPlatform platform;
   platform.audio.set_open_result(OpenResult::NoOutput);

@@ -22,21 +22,26 @@ The pieces:
 - program_path(): the program under test, from "--program PATH" on the test's command line
   (taken out of sys.argv by main()) or the ZARVEL_PROGRAM environment variable.
 - main(): unittest.main() after taking "--program PATH" out of the arguments.
-- Display(window_manager): Xvfb on a display number that the server picks itself (-displayfd),
-  so parallel runs never collide; a 1280 x 800 screen of 24 bits. With WindowManager.OPENBOX it
-  also runs openbox and waits until it manages windows. .name is ":N"; .environment() the
+- Display(window_manager, depth=24, server_arguments=()): Xvfb on a display number that the
+  server picks itself (-displayfd), so parallel runs never collide; a 1280 x 800 screen of
+  `depth` bits, with extra Xvfb arguments (say "-extension", "GLX" for a server without GLX).
+  With WindowManager.OPENBOX it also runs openbox and waits until it manages windows. .name is ":N"; .environment() the
   variables for a client of this display (DISPLAY set, Wayland and SDL video choices removed,
   a private XDG_RUNTIME_DIR); .command(args) runs a tool such as xdotool against it;
   .start_client(args) starts another X client (stopped when the display goes, or earlier by
   stop(client));
   .screenshot_root() grabs the whole screen; .key_repeat() and .set_key_repeat(delay, interval)
-  read and set how the server repeats a held key (milliseconds; X's usual 660 and 40).
-- Program(args, display=None, audio=Audio.DISK, environment=None): the program started in a
+  read and set how the server repeats a held key (milliseconds; X's usual 660 and 40);
+  .error_box() the id of a shown "zarvel!" message box, if any; .stop_server() ends the X
+  server under its clients, as a crash or a lost remote display would.
+- Program(args, display=None, audio=Audio.DISK, environment=None, data_limit=None): the
+  program started in a
   temporary directory of its own (.directory, .file(name)), which is its working directory and
   holds its standard output and error; with the caller's environment less any display or sound
   choice, plus `environment` (where None takes a variable away); and with a private sound
   output: Audio.DISK writes SDL's mixed output to .audio_file, Audio.DUMMY plays into nothing.
-  display=None starts it with no display at all.
+  display=None starts it with no display at all; data_limit caps its data memory (bytes,
+  RLIMIT_DATA), as `ulimit -d` does.
   .window(), .wait_for_window(), .client_geometry(), .frame_extents(), .outer_geometry(),
   .screenshot(), .close_window(), .terminate(), .wait(), .running(); leaving the block kills a
   program that is still running. With measure=True it runs under a small parent of its own, and
@@ -44,6 +49,7 @@ The pieces:
 - run(args, display=None, audio=Audio.DUMMY, environment=None, timeout, keep=None): start,
   wait, and return the Result in one call; keep(program) may read its files before they go.
 - stop(process): ends a process that the harness started (another X client, say) early.
+- require_tool(name): a tool's path, or HarnessError naming scripts/install-deps.
 - read_png(path) -> Image (8-bit grey, grey and alpha, RGB, RGBA and palette PNGs,
   non-interlaced, every filter type; the CRCs are checked). Image.pixel(x, y) -> (r, g, b),
   .crop(), .colours(), .count_differences().
@@ -61,6 +67,7 @@ import ctypes.util
 import enum
 import json
 import os
+import resource
 import shutil
 import signal
 import struct
@@ -75,7 +82,8 @@ from typing import Callable, NamedTuple, Optional, Sequence
 __all__ = [
     "Audio", "Display", "FrameExtents", "Geometry", "HarnessError", "Image", "KeyRepeat",
     "Program", "Result", "Usage",
-    "WindowManager", "main", "poll", "program_path", "read_png", "read_trace", "run", "stop",
+    "WindowManager", "main", "poll", "program_path", "read_png", "read_trace", "require_tool",
+    "run", "stop",
 ]
 
 WINDOW_NAME = "ZARVEL!"
@@ -195,6 +203,11 @@ def _require_tool(name: str) -> str:
     return path
 
 
+def require_tool(name: str) -> str:
+    """The path of a tool that a test needs; HarnessError naming install-deps when missing."""
+    return _require_tool(name)
+
+
 # Every process that the harness starts, until it is stopped: whatever ends the tests, even an
 # interrupt that skips the fixtures' clean-up, the last of them are stopped when Python exits.
 _running_processes: list = []
@@ -249,10 +262,11 @@ def _run_tool(arguments: Sequence[str], environment: dict, timeout: float = TOOL
 
 
 def _default_signals() -> None:
-    """In the child before it runs the program: Ctrl+C and SIGTERM act as in a terminal, even
-    when the tests themselves were started with them ignored (a background job of a script)."""
-    signal.signal(signal.SIGINT, signal.SIG_DFL)
-    signal.signal(signal.SIGTERM, signal.SIG_DFL)
+    """In the child before it runs the program: Ctrl+C, SIGTERM and SIGHUP act as in a
+    terminal, even when the tests themselves were started with them ignored (a background job
+    of a script, a run under nohup)."""
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, signal.SIG_DFL)
 
 
 def _base_environment() -> dict:
@@ -271,8 +285,11 @@ def _base_environment() -> dict:
 class Display:
     """A private Xvfb, optionally with openbox; a context manager."""
 
-    def __init__(self, window_manager: WindowManager = WindowManager.OPENBOX):
+    def __init__(self, window_manager: WindowManager = WindowManager.OPENBOX, depth: int = 24,
+                 server_arguments: Sequence[str] = ()):
         self.window_manager = window_manager
+        self.depth = depth
+        self.server_arguments = list(server_arguments)
         self.name = ""
         self._directory: Optional[tempfile.TemporaryDirectory] = None
         self._server: Optional[subprocess.Popen] = None
@@ -304,7 +321,8 @@ class Display:
             # accepts clients; its lock file keeps every other server off that number.
             self._server = _start_process(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                 f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
+                 f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x{self.depth}", "-nolisten", "tcp", "-noreset",
+                 *self.server_arguments],
                 pass_fds=(write_end,), stdout=log, stderr=log, env=_base_environment())
             os.close(write_end)
             write_end = -1
@@ -402,6 +420,22 @@ class Display:
         the settings it replaced."""
         return _key_repeat(self.name, KeyRepeat(delay, interval))
 
+    def error_box(self) -> Optional[str]:
+        """The X window id of a shown message box captioned "zarvel!" (SDL's box has no
+        WM_CLASS, so xdotool's search does not find it)."""
+        tree = self.command(["xwininfo", "-root", "-tree"], check=False).stdout
+        for line in tree.splitlines():
+            if '"zarvel!"' in line:
+                return line.split()[0]
+        return None
+
+    def stop_server(self) -> None:
+        """Ends the X server (and with it the window manager's connection) while clients
+        still run."""
+        if self._server is not None:
+            _stop_process(self._server)
+            self._server = None
+
     def close(self) -> None:
         for client in self._clients:
             _stop_process(client)
@@ -495,7 +529,7 @@ class Program:
 
     def __init__(self, arguments: Sequence[str] = (), display: Optional[Display] = None,
                  audio: Audio = Audio.DISK, environment: Optional[dict] = None,
-                 measure: bool = False):
+                 measure: bool = False, data_limit: Optional[int] = None):
         self.display = display
         self.measured = measure
         self._directory = tempfile.TemporaryDirectory(prefix="zarvel-e2e-program-")
@@ -522,9 +556,13 @@ class Program:
         self._stdout = open(self.file("stdout.txt"), "wb")
         self._stderr = open(self.file("stderr.txt"), "wb")
         self._started = time.monotonic()
+        def prepare_child():
+            _default_signals()
+            if data_limit is not None:
+                resource.setrlimit(resource.RLIMIT_DATA, (data_limit, data_limit))
         self.process = _start_process(started, cwd=self.directory, env=self.environment,
                                       stdout=self._stdout, stderr=self._stderr,
-                                      preexec_fn=_default_signals)
+                                      preexec_fn=prepare_child)
         self._ended: Optional[float] = None
         self._window: Optional[str] = None
 

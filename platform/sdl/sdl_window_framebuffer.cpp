@@ -1,0 +1,166 @@
+// The window framebuffer: the back surface converted once into the window's own surface.
+#include "platform/sdl/sdl_window_framebuffer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace zarvel {
+namespace {
+
+// An 8-bit window showing an RGB back surface: a 3-3-2 colour cube, each channel's top bits
+// widened again by repeating them.
+Palette color_cube() {
+  Palette cube{};
+  for (int i = 0; i < 256; ++i) {
+    int red = i & 0xE0;
+    red |= red >> 3 | red >> 6;
+    int green = (i << 3) & 0xE0;
+    green |= green >> 3 | green >> 6;
+    int blue = i & 0x3;
+    blue |= blue << 2;
+    blue |= blue << 4;
+    cube[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(red),
+                                         static_cast<std::uint8_t>(green),
+                                         static_cast<std::uint8_t>(blue)};
+  }
+  return cube;
+}
+
+const Palette& cube_palette() {
+  static const Palette cube = color_cube();
+  return cube;
+}
+
+constexpr std::uint8_t cube_index(std::uint32_t xrgb) {
+  return static_cast<std::uint8_t>(((xrgb >> 16) & 0xE0) | ((xrgb >> 11) & 0x1C) |
+                                   ((xrgb >> 6) & 0x03));
+}
+
+// The part of the back surface at (x, y) that lies inside a target of this size.
+SDL_Rect clipped(int x, int y, int width, int height, int target_width, int target_height) {
+  const int left = std::max(x, 0);
+  const int top = std::max(y, 0);
+  const int right = std::min(x + width, target_width);
+  const int bottom = std::min(y + height, target_height);
+  return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+}
+
+}  // namespace
+
+WindowFramebuffer::WindowFramebuffer(SDL_Window* window) : window_(window), colormap_(window) {
+  // Straight to the window system's own framebuffer: without this SDL first tries to back
+  // the window surface with a renderer's texture, and re-creates the window for OpenGL (which
+  // fails here) on the way.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+}
+
+WindowFramebuffer::~WindowFramebuffer() {
+  if (converted_ != nullptr) SDL_FreeSurface(converted_);
+}
+
+SDL_Surface* WindowFramebuffer::target() {
+  // The same surface until the window's size changes; then SDL makes it anew.
+  return SDL_GetWindowSurface(window_);
+}
+
+bool WindowFramebuffer::available() { return target() != nullptr; }
+
+std::uint32_t WindowFramebuffer::format() {
+  SDL_Surface* surface = target();
+  return surface != nullptr ? surface->format->format : 0;
+}
+
+void WindowFramebuffer::use_palette(const Palette& palette) {
+  if (palette_stored_ && palette == shown_palette_) return;
+  colormap_.store(palette);
+  shown_palette_ = palette;
+  palette_stored_ = true;
+}
+
+void WindowFramebuffer::draw(const Surface& back, int x, int y, Rgb background) {
+  SDL_Surface* surface = target();
+  if (surface == nullptr) return;
+  const bool indexed_window = surface->format->format == SDL_PIXELFORMAT_INDEX8;
+  if (indexed_window) {
+    use_palette(back.format() == PixelFormat::Indexed8 ? back.palette() : cube_palette());
+  }
+  const SDL_Rect inside = clipped(x, y, back.width(), back.height(), surface->w, surface->h);
+  if (inside.w != surface->w || inside.h != surface->h) {
+    const Uint32 fill = indexed_window ? nearest_palette_index(shown_palette_, background)
+                                       : SDL_MapRGB(surface->format, background.red,
+                                                    background.green, background.blue);
+    SDL_FillRect(surface, nullptr, fill);
+  }
+  if (inside.w == 0 || inside.h == 0) return;
+
+  const auto window_row = [surface, &inside](int row) {
+    return static_cast<std::byte*>(surface->pixels) +
+           static_cast<std::ptrdiff_t>(inside.y + row) * surface->pitch + inside.x;
+  };
+  if (indexed_window && back.format() == PixelFormat::Indexed8) {
+    // Same palette on both sides: the indices are the picture.
+    if (SDL_LockSurface(surface) != 0) return;
+    for (int row = 0; row < inside.h; ++row) {
+      const std::byte* from = back.row(inside.y - y + row) + (inside.x - x);
+      std::memcpy(window_row(row), from, static_cast<std::size_t>(inside.w));
+    }
+    SDL_UnlockSurface(surface);
+    return;
+  }
+  const bool whole_back_inside = inside.x == x && inside.y == y && inside.w == back.width() &&
+                                 inside.h == back.height();
+  if (surface->format->format == SDL_PIXELFORMAT_RGB888 && whole_back_inside) {
+    // The window's own format: converted straight into it.
+    if (SDL_LockSurface(surface) != 0) return;
+    auto* to = static_cast<std::byte*>(surface->pixels) +
+               static_cast<std::ptrdiff_t>(y) * surface->pitch + static_cast<std::ptrdiff_t>(x) * 4;
+    convert_to_xrgb8888(back, to, surface->pitch);
+    SDL_UnlockSurface(surface);
+    return;
+  }
+  // Any other case goes through 0x00RRGGBB words first.
+  if (converted_ == nullptr || converted_->w != back.width() || converted_->h != back.height()) {
+    if (converted_ != nullptr) SDL_FreeSurface(converted_);
+    converted_ = SDL_CreateRGBSurfaceWithFormat(0, back.width(), back.height(), 32,
+                                                SDL_PIXELFORMAT_RGB888);
+    if (converted_ == nullptr) return;
+  }
+  convert_to_xrgb8888(back, static_cast<std::byte*>(converted_->pixels), converted_->pitch);
+  if (indexed_window) {
+    // An RGB back surface on an 8-bit window: each pixel's place in the colour cube.
+    if (SDL_LockSurface(surface) != 0) return;
+    for (int row = 0; row < inside.h; ++row) {
+      const std::byte* from = static_cast<const std::byte*>(converted_->pixels) +
+                              static_cast<std::ptrdiff_t>(inside.y - y + row) * converted_->pitch +
+                              static_cast<std::ptrdiff_t>(inside.x - x) * 4;
+      std::byte* to = window_row(row);
+      for (int column = 0; column < inside.w; ++column) {
+        to[column] = static_cast<std::byte>(cube_index(load_pixel<4>(from + column * 4)));
+      }
+    }
+    SDL_UnlockSurface(surface);
+    return;
+  }
+  // 15 or 16 bits, or a back surface partly outside the window: SDL's conversion and clipping.
+  SDL_Rect place{x, y, back.width(), back.height()};
+  SDL_BlitSurface(converted_, nullptr, surface, &place);
+}
+
+void WindowFramebuffer::fill(Rgb color) {
+  SDL_Surface* surface = target();
+  if (surface == nullptr) return;
+  Uint32 value = 0;
+  if (surface->format->format == SDL_PIXELFORMAT_INDEX8) {
+    use_palette(palette_stored_ ? shown_palette_ : cube_palette());
+    value = nearest_palette_index(shown_palette_, color);
+  } else {
+    value = SDL_MapRGB(surface->format, color.red, color.green, color.blue);
+  }
+  SDL_FillRect(surface, nullptr, value);
+}
+
+void WindowFramebuffer::show() { SDL_UpdateWindowSurface(window_); }
+
+}  // namespace zarvel

@@ -1,0 +1,127 @@
+"""The program on X displays where OpenGL cannot be had: an X server without GLX (as many VNC
+servers and remote displays are) and an 8-bit screen. The window is made without OpenGL and
+shown through its framebuffer: it appears, frames are drawn at the display's pace (60 a
+second where the display names no rate, not hundreds), the pixels on the screen are the
+program's own (on the 8-bit screen through its palette), and closing it gives exit code 0.
+
+Run: python3 tests/e2e/test_framebuffer.py --program build/app/zarvel   (or: ctest -L e2e)
+"""
+
+import time
+import unittest
+
+import harness
+from harness import Audio, Display, Program, WindowManager
+
+TRACE = "trace.jsonl"
+OTHER_WINDOW = "zarvel-e2e-framebuffer-other"
+CLIENT_SIZE = [282, 92]      # the stored outer size less openbox's frame
+PACE_SECONDS = 3.0
+# Xvfb names no refresh rate, which counts as 60 a second; a loaded machine may lose a few.
+SLOWEST_PACE, FASTEST_PACE = 40.0, 75.0
+
+
+def last_step(program: Program) -> int:
+    records = harness.read_trace(program.file(TRACE))
+    return records[-1]["step"] if records else 0
+
+
+class WithoutOpenGL:
+    """The checks, for a display made by display()."""
+
+    DEPTH = 24
+    SERVER_ARGUMENTS: tuple = ()
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = Display(WindowManager.OPENBOX, depth=cls.DEPTH,
+                              server_arguments=cls.SERVER_ARGUMENTS).__enter__()
+        cls.addClassCleanup(cls.display.close)
+
+    def test_frames_are_drawn_paced_and_shown_as_drawn(self):
+        self.check_run([], lambda drawn: drawn)
+
+    def check_run(self, arguments: list, shown_from_drawn) -> None:
+        """Runs the program, checks its pace, then compares what the window shows once the
+        steps have stopped with shown_from_drawn(the program's last frame)."""
+        with Program(["--seed", "5", "--trace", TRACE, "--screenshot", "last.png", *arguments],
+                     display=self.display, audio=Audio.DUMMY) as program:
+            window = program.wait_for_window()
+            harness.poll(lambda: last_step(program) >= 10, 5.0, "no frame steps ran")
+            first, started = last_step(program), time.monotonic()
+            time.sleep(PACE_SECONDS)
+            pace = (last_step(program) - first) / (time.monotonic() - started)
+            self.assertGreaterEqual(pace, SLOWEST_PACE, "frames come slower than the display")
+            self.assertLessEqual(pace, FASTEST_PACE, "frames are not paced by the display")
+            records = harness.read_trace(program.file(TRACE))
+            self.assertTrue(all(r["drawn"] for r in records[-20:]), "recent steps did not draw")
+            self.assertEqual(records[-1]["size"], CLIENT_SIZE)
+
+            # Another window in front stops the frame steps: what the window shows then is the
+            # last drawn frame, which the program saves as its screenshot at the end.
+            self.put_another_window_in_front(program)
+            shown = program.screenshot(window, "shown.png")
+            program.close_window()
+            result = program.wait()
+            self.assertEqual(result.exit_code, 0, result.stderr)
+            self.assertEqual(result.stderr.count("Error"), 0, result.stderr)
+            drawn = harness.read_png(program.file("last.png"))
+            self.assertEqual((shown.width, shown.height), (drawn.width, drawn.height))
+            self.assertGreater(len(drawn.colours()), 4, "the frame is nearly one colour")
+            self.assertEqual(shown.count_differences(shown_from_drawn(drawn)), 0,
+                             "the window does not show the pixels the program drew")
+
+    def put_another_window_in_front(self, program: Program) -> None:
+        client = self.display.start_client(["xmessage", "-name", OTHER_WINDOW, "-title",
+                                            OTHER_WINDOW, "-geometry", "+700+500", "other"])
+        self.addCleanup(harness.stop, client)
+        other = harness.poll(lambda: self.display.command(
+            ["xdotool", "search", "--name", f"^{OTHER_WINDOW}$"], check=False).stdout.split(),
+            5.0, "the other window did not appear")[0]
+        self.display.command(["xdotool", "windowactivate", "--sync", other])
+        seen = {"step": -1, "since": time.monotonic()}
+
+        def quiet_now():
+            step, now = last_step(program), time.monotonic()
+            if step != seen["step"]:
+                seen.update(step=step, since=now)
+                return False
+            return now - seen["since"] >= 0.4
+        harness.poll(quiet_now, 5.0, "the frame steps do not stop behind another window")
+
+
+class WithoutGlx(WithoutOpenGL, unittest.TestCase):
+    """A 24-bit X server started without its GLX extension."""
+
+    SERVER_ARGUMENTS = ("-extension", "GLX")
+
+
+def in_colour_cube(image: harness.Image) -> harness.Image:
+    """Each colour as an 8-bit window shows a 24-bit picture: the top 3, 3 and 2 bits of red,
+    green and blue, widened again by repeating them."""
+    def widen(value: int, bits: int) -> int:
+        top = value >> (8 - bits)
+        result, filled = 0, 0
+        while filled < 8:
+            shift = 8 - filled - bits
+            result |= top << shift if shift >= 0 else top >> -shift
+            filled += bits
+        return result & 0xFF
+    rgb = bytearray(image.rgb)
+    for i in range(0, len(rgb), 3):
+        rgb[i], rgb[i + 1], rgb[i + 2] = widen(rgb[i], 3), widen(rgb[i + 1], 3), widen(rgb[i + 2], 2)
+    return harness.Image(image.width, image.height, bytes(rgb))
+
+
+class EightBitScreen(WithoutOpenGL, unittest.TestCase):
+    """An 8-bit screen (PseudoColor): the back surface is 8-bit too, shown through its palette;
+    a 32-bit one (--bpp 32) is shown in a colour cube."""
+
+    DEPTH = 8
+
+    def test_a_32_bit_surface_is_shown_in_the_colour_cube(self):
+        self.check_run(["--bpp", "32"], in_colour_cube)
+
+
+if __name__ == "__main__":
+    harness.main()
