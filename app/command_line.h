@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pixel_format.h"
+#include "pixels/pixel_format.h"
 
 namespace zarvel {
 

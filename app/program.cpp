@@ -4,10 +4,10 @@
 #include <memory>
 #include <ostream>
 
-#include "app/form_definition_reader.h"
+#include "shell/form_definition_reader.h"
 #include "app/unit1.h"
-#include "platform/errors.h"
-#include "platform/png_file.h"
+#include "base/errors.h"
+#include "pixels/png_file.h"
 
 namespace zarvel {
 namespace {

@@ -2,7 +2,7 @@
 #include "app/unit1.h"
 
 #include "media/picture_record.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace zarvel {
 namespace {

@@ -7,7 +7,7 @@
 #include "media/byte_reader.h"
 #include "media/picture_record.h"
 #include "media/wave_record.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace zarvel {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/pixel_format.h"
-#include "platform/surface.h"
+#include "pixels/pixel_format.h"
+#include "pixels/surface.h"
 
 namespace zarvel {
 

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/form_definition_reader.h"
+#include "shell/form_definition_reader.h"
 #include "media/stored_records.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace {
 

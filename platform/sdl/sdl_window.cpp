@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/colors.h"
-#include "platform/errors.h"
+#include "pixels/colors.h"
+#include "base/errors.h"
 
 namespace zarvel {
 namespace {

@@ -1,14 +1,14 @@
 // The main window on SDL2: the window itself (caption, outer geometry, icon, focus), its event
 // queue in the program's terms, the display device behind the drawing surface (a renderer with
-// one streaming texture) and the error box. No SDL type appears here, so app/ can include it.
+// one streaming texture) and the error box. No SDL type appears here, so the wiring can include it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "platform/application.h"
 #include "platform/display_device.h"
+#include "platform/error_box.h"
 #include "platform/foreground.h"
 #include "platform/window_event.h"
 #include "platform/window_settings.h"

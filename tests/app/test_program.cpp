@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/form1_definition.h"
-#include "app/form_definition_reader.h"
+#include "shell/form_definition_reader.h"
 #include "app/program.h"
 #include "app/unit1.h"
-#include "platform/errors.h"
-#include "tests/app/fake_program_platform.h"
+#include "base/errors.h"
+#include "platform/fake/fake_program_platform.h"
 
 namespace zarvel {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "input/input_state.h"
-#include "platform/stored_object.h"
+#include "shell/stored_object.h"
 
 namespace zarvel {
 

@@ -10,7 +10,7 @@
 
 #include "input/dx_input.h"
 #include "input_test_support.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/fake/fake_foreground.h"
 #include "platform/fake/fake_joystick.h"
 #include "platform/fake/fake_keyboard.h"

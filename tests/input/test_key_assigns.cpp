@@ -7,7 +7,7 @@
 
 #include "input/dx_input.h"
 #include "input_test_support.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace zarvel {
 namespace {

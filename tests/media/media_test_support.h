@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/picture.h"
+#include "pixels/picture.h"
 
 namespace zarvel::testing {
 

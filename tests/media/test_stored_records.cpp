@@ -10,7 +10,7 @@
 #include "media/stored_records.h"
 #include "media/wave_record.h"
 #include "media_test_support.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace zarvel::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/stored_object.h"
+#include "shell/stored_object.h"
 
 namespace zarvel::testing {
 

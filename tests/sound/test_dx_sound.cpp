@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/fake/fake_audio_output.h"
 #include "sound/dx_wave_list.h"
 #include "stored_sounds.h"

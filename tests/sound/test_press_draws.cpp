@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/fake/fake_audio_output.h"
-#include "platform/random_generator.h"
+#include "base/random_generator.h"
 #include "sound/dx_sound.h"
 #include "sound/dx_wave_list.h"
 #include "stored_sounds.h"

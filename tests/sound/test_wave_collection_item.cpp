@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "media/stored_records.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/fake/fake_audio_output.h"
 #include "sound/dx_sound.h"
 #include "sound/dx_wave_list.h"

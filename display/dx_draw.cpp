@@ -1,0 +1,283 @@
+// The drawing surface's set-up, can-draw test, presentation, resize, recovery and release.
+#include "display/dx_draw.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "pixels/colors.h"
+#include "base/errors.h"
+
+namespace zarvel {
+namespace {
+
+// The colours an 8-bit screen keeps for the system in entries 0 to 9 and 246 to 255.
+constexpr Rgb kSystemColorsLow[10] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},
+                                      {128, 128, 0},   {0, 0, 128},     {128, 0, 128},
+                                      {0, 128, 128},   {192, 192, 192}, {192, 220, 192},
+                                      {166, 202, 240}};
+constexpr Rgb kSystemColorsHigh[10] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128},
+                                       {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
+                                       {0, 0, 255},     {255, 0, 255},   {0, 255, 255},
+                                       {255, 255, 255}};
+
+// The system palette as a colour table: what both of the surface's tables hold at first.
+ColorTable system_color_table() {
+  ColorTable table{};
+  for (int i = 0; i < 10; ++i) {
+    const Rgb low = kSystemColorsLow[i];
+    const Rgb high = kSystemColorsHigh[i];
+    table[static_cast<std::size_t>(i)] = {low.blue, low.green, low.red, 0};
+    table[static_cast<std::size_t>(246 + i)] = {high.blue, high.green, high.red, 0};
+  }
+  return table;
+}
+
+}  // namespace
+
+TDXDraw::TDXDraw(DisplayDevice& display, TextRenderer& text_renderer, int pixels_per_inch)
+    : display_(display),
+      text_renderer_(text_renderer),
+      pixels_per_inch_(pixels_per_inch) {
+  ColorTable = system_color_table();
+  DefColorTable = ColorTable;
+  palette_in_force_ = palette_from(ColorTable);
+}
+
+TDXDraw::~TDXDraw() {
+  Finalize();
+  const std::vector<DrawListener*> listeners = listeners_;
+  for (DrawListener* listener : listeners) listener->dxdraw_destroyed(*this);
+}
+
+void TDXDraw::load(const std::vector<StoredProperty>& properties) {
+  control_width_ = static_cast<int>(integer_property(properties, "Width", 0));
+  control_height_ = static_cast<int>(integer_property(properties, "Height", 0));
+  AutoInitialize = boolean_property(properties, "AutoInitialize", AutoInitialize);
+  AutoSize = boolean_property(properties, "AutoSize", AutoSize);
+  surface_width_ = std::max(1, static_cast<int>(integer_property(properties, "SurfaceWidth", 0)));
+  surface_height_ = std::max(1, static_cast<int>(integer_property(properties, "SurfaceHeight", 0)));
+  const std::vector<std::string> options = set_property(properties, "Options");
+  wait_vertical_blank_ = std::ranges::find(options, "doWaitVBlank") != options.end();
+  center_ = std::ranges::find(options, "doCenter") != options.end();
+}
+
+void TDXDraw::loaded() {
+  if (AutoSize) {
+    surface_width_ = std::max(control_width_, 1);
+    surface_height_ = std::max(control_height_, 1);
+  }
+}
+
+PixelFormat TDXDraw::surface_format() const {
+  return chosen_format.value_or(display_.screen_format());
+}
+
+Palette TDXDraw::palette_from(const zarvel::ColorTable& table) const {
+  // Entries 10 to 245 come from the table; the system keeps the others.
+  Palette palette{};
+  const zarvel::ColorTable system = system_color_table();
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    const ColorTableEntry& entry = (i < 10 || i >= 246) ? system[i] : table[i];
+    palette[i] = {entry.red, entry.green, entry.blue};
+  }
+  return palette;
+}
+
+void TDXDraw::UpdatePalette() {
+  palette_in_force_ = palette_from(ColorTable);
+  if (initialized_ && back_) back_->pixels().palette() = palette_in_force_;
+}
+
+void TDXDraw::notify(DrawNotification notification) {
+  for (DrawListener* listener : listeners_) listener->dxdraw_notify(*this, notification);
+}
+
+void TDXDraw::require(DisplaySetupStep step) {
+  if (display_.perform(step, surface_width_, surface_height_)) return;
+  switch (step) {
+    case DisplaySetupStep::LoadDriver:
+      throw Exception(format_message("%s not loaded", "DDraw.dll"));
+    case DisplaySetupStep::CreateDevice:
+      throw EDirectDrawError(format_message("%s cannot be initialized", "DirectDraw"));
+    case DisplaySetupStep::QueryInterface:
+      throw EDirectDrawError("Necessary since DirectX 6");
+    case DisplaySetupStep::CreateScreenSurface:
+      throw EDXDrawError(format_message("%s cannot be made", "Primary Surface"));
+    case DisplaySetupStep::CreateBackSurfaceVideo:
+    case DisplaySetupStep::CreateBackSurfaceSystem:
+      throw EDXDrawError(format_message("%s cannot be made", "Surface"));
+    case DisplaySetupStep::Query3DInterface:
+      throw EIntfCastError("Interface not supported");
+    case DisplaySetupStep::Find3DDevice:
+      throw EDXDrawError("3D device not found");
+    case DisplaySetupStep::Create3DDevice:
+      throw EDXDrawError(format_message("%s cannot be made", "IDirect3DDevice3"));
+    case DisplaySetupStep::LoadRetainedMode:
+      throw Exception(format_message("%s not loaded", "D3DRM.dll"));
+    case DisplaySetupStep::CreateRetainedMode:
+      throw EDXDrawError(format_message("%s cannot be initialized", "Direct3D RetainedMode"));
+    case DisplaySetupStep::CreateRetainedDevice:
+      throw EDXDrawError(format_message("%s cannot be made", "IDirect3DRMDevice2"));
+    case DisplaySetupStep::CooperativeLevel:
+    case DisplaySetupStep::CreateClipper:
+    case DisplaySetupStep::CreatePalette:
+      return;  // not reported
+  }
+}
+
+void TDXDraw::make_back_surface() {
+  // Where the driver places it first; once more in system memory when that fails.
+  if (!display_.perform(DisplaySetupStep::CreateBackSurfaceVideo, surface_width_,
+                        surface_height_)) {
+    require(DisplaySetupStep::CreateBackSurfaceSystem);
+  }
+  try {
+    back_.emplace(surface_width_, surface_height_, surface_format());
+  } catch (const std::bad_alloc&) {
+    throw EDXDrawError(format_message("%s cannot be made", "Surface"));
+  }
+  back_->pixels().palette() = palette_in_force_;
+  back_->pixels().fill(0);
+}
+
+void TDXDraw::set_up_3d() {
+  require(DisplaySetupStep::Query3DInterface);
+  require(DisplaySetupStep::Find3DDevice);
+  require(DisplaySetupStep::Create3DDevice);
+}
+
+void TDXDraw::window_shown() {
+  if (!AutoInitialize || setup_attempted_ || released_) return;
+  initialize();
+}
+
+void TDXDraw::initialize() {
+  setup_attempted_ = true;  // never cleared: at most one set-up per run
+  busy_ = true;
+  try {
+    require(DisplaySetupStep::LoadDriver);
+    require(DisplaySetupStep::CreateDevice);
+    require(DisplaySetupStep::QueryInterface);
+    require(DisplaySetupStep::CooperativeLevel);
+    require(DisplaySetupStep::CreateScreenSurface);
+    require(DisplaySetupStep::CreateClipper);
+    require(DisplaySetupStep::CreatePalette);
+    make_back_surface();
+    set_up_3d();
+    require(DisplaySetupStep::LoadRetainedMode);
+    require(DisplaySetupStep::CreateRetainedMode);
+    require(DisplaySetupStep::CreateRetainedDevice);
+  } catch (...) {
+    busy_ = false;
+    back_.reset();
+    display_.release();
+    failed_ = true;
+    throw;
+  }
+  busy_ = false;
+  initialized_ = true;
+  notify(DrawNotification::Initialize);
+  restore();
+}
+
+void TDXDraw::set_control_size(int width, int height) {
+  control_width_ = width;
+  control_height_ = height;
+  if (!AutoSize) return;
+  const int new_width = std::max(width, 1);
+  const int new_height = std::max(height, 1);
+  if (new_width == surface_width_ && new_height == surface_height_) return;
+  surface_width_ = new_width;
+  surface_height_ = new_height;
+  if (!initialized_) return;  // before the set-up (or after a failed one) only remembered
+
+  notify(DrawNotification::BackSurfaceGoing);
+  canvas_.reset();
+  back_.reset();
+  try {
+    make_back_surface();
+    set_up_3d();
+    require(DisplaySetupStep::CreateRetainedDevice);
+  } catch (...) {
+    Finalize();
+    released_ = false;
+    failed_ = true;
+    throw;
+  }
+  notify(DrawNotification::BackSurfaceMade);
+}
+
+bool TDXDraw::CanDraw() {
+  if (!initialized_ || busy_ || !back_) return false;
+  if (display_.screen_lost()) {
+    restore();
+    return initialized_ && !display_.screen_lost();
+  }
+  return true;
+}
+
+void TDXDraw::restore() {
+  busy_ = true;
+  const bool restored = display_.restore_screen();
+  busy_ = false;
+  if (!restored) return;  // tried again at the next test
+  if (back_) back_->pixels().fill(0);
+  display_.fill_background({0, 0, 0});
+  // The linked components remake their drawables with the default table in force.
+  palette_in_force_ = palette_from(DefColorTable);
+  if (back_) back_->pixels().palette() = palette_in_force_;
+  notify(DrawNotification::Restore);
+  UpdatePalette();
+}
+
+TDirectDrawSurfaceCanvas& TDXDraw::Canvas() {
+  if (!canvas_) {
+    canvas_ = std::make_unique<TDirectDrawSurfaceCanvas>(*back_, text_renderer_, pixels_per_inch_);
+  }
+  return *canvas_;
+}
+
+void TDXDraw::present(VerticalBlank wait) {
+  // Centred in the control (halved toward zero) when the surface is smaller than it.
+  const int x = center_ ? (control_width_ - surface_width_) / 2 : 0;
+  const int y = center_ ? (control_height_ - surface_height_) / 2 : 0;
+  display_.present(back_->pixels(), x, y, wait);
+}
+
+void TDXDraw::Flip() {
+  if (!initialized_ || busy_ || !back_) return;
+  if (display_.screen_lost()) {
+    restore();
+    if (display_.screen_lost()) return;
+  }
+  present(wait_vertical_blank_ ? VerticalBlank::Wait : VerticalBlank::DontWait);
+}
+
+void TDXDraw::repaint() {
+  display_.fill_background(clBtnFace);
+  if (!initialized_ || busy_ || !back_ || display_.screen_lost()) return;
+  present(VerticalBlank::DontWait);
+}
+
+void TDXDraw::Finalize() {
+  if (initialized_) {
+    busy_ = true;
+    notify(DrawNotification::Finalize);
+    canvas_.reset();
+    back_.reset();
+    display_.release();
+    busy_ = false;
+    initialized_ = false;
+  }
+  released_ = true;
+}
+
+DrawState TDXDraw::state() const {
+  if (released_) return DrawState::Released;
+  if (failed_) return DrawState::Failed;
+  if (!initialized_) return DrawState::Waiting;
+  return display_.screen_lost() ? DrawState::Lost : DrawState::Ready;
+}
+
+}  // namespace zarvel
