@@ -222,8 +222,10 @@ void TDXDraw::restore() {
   const bool restored = display_.restore_screen();
   busy_ = false;
   if (!restored) return;  // tried again at the next test
+  // Both surfaces cleared to pixel value 0, so the drawing area turns black: the back surface
+  // here, the screen by a black fill, which the next present shows around the back surface.
   if (back_) back_->pixels().fill(0);
-  display_.fill_background({0, 0, 0});
+  display_.fill_background(clBlack);
   // The linked components remake their drawables with the default table in force.
   palette_in_force_ = palette_from(DefColorTable);
   if (back_) back_->pixels().palette() = palette_in_force_;
@@ -239,6 +241,11 @@ TDirectDrawSurfaceCanvas& TDXDraw::Canvas() {
 }
 
 void TDXDraw::present(VerticalBlank wait) {
+  if (!initialized_ || busy_ || !back_) return;
+  if (display_.screen_lost()) {
+    restore();
+    if (display_.screen_lost()) return;
+  }
   // Centred in the control (halved toward zero) when the surface is smaller than it.
   const int x = center_ ? (control_width_ - surface_width_) / 2 : 0;
   const int y = center_ ? (control_height_ - surface_height_) / 2 : 0;
@@ -246,17 +253,13 @@ void TDXDraw::present(VerticalBlank wait) {
 }
 
 void TDXDraw::Flip() {
-  if (!initialized_ || busy_ || !back_) return;
-  if (display_.screen_lost()) {
-    restore();
-    if (display_.screen_lost()) return;
-  }
   present(wait_vertical_blank_ ? VerticalBlank::Wait : VerticalBlank::DontWait);
 }
 
 void TDXDraw::repaint() {
+  // The button face first: all there is to see without a surface, and the background the
+  // present shows around the back surface with one.
   display_.fill_background(clBtnFace);
-  if (!initialized_ || busy_ || !back_ || display_.screen_lost()) return;
   present(VerticalBlank::DontWait);
 }
 

@@ -87,9 +87,12 @@ class TDXDraw {
   // The back surface's canvas: the same object every frame, made on first use.
   TDirectDrawSurfaceCanvas& Canvas();
 
-  // Presents the back surface (centred; after the vertical blank with doWaitVBlank).
+  // Presents the back surface (centred; after the vertical blank with doWaitVBlank). Does
+  // nothing unless set up and idle; a lost screen is restored first, and while it stays lost
+  // nothing is presented.
   void Flip();
-  // The system asks for a repaint: background, then the last frame again without waiting.
+  // The system asks for a repaint: the control filled with the button face, then the last
+  // frame presented again as Flip does, without waiting for the vertical blank.
   void repaint();
   // Releases the surface for good (the window is being destroyed).
   void Finalize();
@@ -101,7 +104,9 @@ class TDXDraw {
   void initialize();
   void make_back_surface();
   void set_up_3d();
+  // Recovery after the screen's loss: both surfaces cleared to 0, the drawables remade.
   void restore();
+  // Flip's and the repaint's present.
   void present(VerticalBlank wait);
   void notify(DrawNotification notification);
   Palette palette_from(const zarvel::ColorTable& table) const;

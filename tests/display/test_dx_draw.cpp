@@ -230,6 +230,47 @@ TEST_F(DrawFixture, PresentWaitsForTheVerticalBlankOnlyWithTheOption) {
   EXPECT_EQ(display.backgrounds.back(), clBtnFace);
 }
 
+TEST_F(DrawFixture, EachPresentShowsTheLastFillAroundTheBackSurface) {
+  show();
+  draw.Flip();
+  draw.repaint();
+  draw.Flip();
+  display.lost = true;
+  ASSERT_TRUE(draw.CanDraw());
+  draw.Flip();
+  const std::vector<Rgb> around = {
+      clBlack,    // the set-up ends with a restore, which clears the screen to black
+      clBtnFace,  // the repaint's fill
+      clBtnFace,  // and it stays until the next fill
+      clBlack,    // the restore after the loss
+  };
+  ASSERT_EQ(display.presentations.size(), around.size());
+  for (std::size_t i = 0; i < around.size(); ++i) {
+    EXPECT_EQ(display.presentations[i].background, around[i]) << "present " << i;
+  }
+}
+
+TEST_F(DrawFixture, ARepaintWhileTheScreenIsLostRestoresItAndPresents) {
+  show();
+  draw.Surface()->pixels().fill(7);
+  listener.notifications.clear();
+  display.lost = true;
+  draw.repaint();
+  EXPECT_FALSE(display.lost);
+  EXPECT_EQ(listener.notifications, (std::vector<DrawNotification>{DrawNotification::Restore}));
+  ASSERT_EQ(display.presentations.size(), 1u);
+  EXPECT_EQ(display.presentations[0].wait, VerticalBlank::DontWait);
+  EXPECT_EQ(display.presentations[0].background, clBlack) << "the restore's fill came last";
+  EXPECT_EQ(display.last_presented.pixel(0, 0), 0u) << "the restored back surface";
+
+  // While the screen cannot be restored the repaint only fills.
+  display.lost = true;
+  display.restore_fails = true;
+  draw.repaint();
+  EXPECT_EQ(display.presentations.size(), 1u);
+  EXPECT_EQ(display.backgrounds.back(), clBtnFace);
+}
+
 TEST_F(DrawFixture, RepaintBeforeTheSetUpShowsOnlyTheButtonFace) {
   draw.repaint();
   EXPECT_EQ(display.backgrounds, (std::vector<Rgb>{clBtnFace}));
