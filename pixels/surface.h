@@ -80,7 +80,10 @@ inline void store_pixel(std::byte* p, int bytes_per_pixel, std::uint32_t value) 
 }
 
 // The same with the pixel size known at compile time: one plain load or store on the usual
-// little-endian machine. Every per-pixel loop of the program uses these.
+// little-endian machine. Every per-pixel loop that runs each frame uses these, with its loop
+// picked once per call by the format: the fill, the keyed draw, the canvas's text, the title's
+// wave and the conversion for display. pixel() and set_pixel() serve set-up (the drawables are
+// made once), tests and reference code.
 template <int kBytes>
 std::uint32_t load_pixel(const std::byte* p) {
   if constexpr (kBytes == 3 || std::endian::native != std::endian::little) {
