@@ -86,7 +86,7 @@ Palette TDXDraw::palette_from(const zarvel::ColorTable& table) const {
 
 void TDXDraw::UpdatePalette() {
   palette_in_force_ = palette_from(ColorTable);
-  if (initialized_ && back_) back_->pixels().palette() = palette_in_force_;
+  if (set_up() && back_) back_->pixels().palette() = palette_in_force_;
 }
 
 void TDXDraw::notify(DrawNotification notification) {
@@ -148,13 +148,12 @@ void TDXDraw::set_up_3d() {
 }
 
 void TDXDraw::window_shown() {
-  if (!AutoInitialize || setup_attempted_ || released_) return;
+  if (!AutoInitialize || state_ != DrawState::Waiting) return;
   initialize();
 }
 
 void TDXDraw::initialize() {
-  setup_attempted_ = true;  // never cleared: at most one set-up per run
-  busy_ = true;
+  // Waiting while the steps run; whatever the outcome, never Waiting again.
   try {
     require(DisplaySetupStep::LoadDriver);
     require(DisplaySetupStep::CreateDevice);
@@ -169,14 +168,12 @@ void TDXDraw::initialize() {
     require(DisplaySetupStep::CreateRetainedMode);
     require(DisplaySetupStep::CreateRetainedDevice);
   } catch (...) {
-    busy_ = false;
     back_.reset();
     display_.release();
-    failed_ = true;
+    state_ = DrawState::Failed;
     throw;
   }
-  busy_ = false;
-  initialized_ = true;
+  state_ = DrawState::Ready;
   notify(DrawNotification::Initialize);
   restore();
 }
@@ -190,7 +187,7 @@ void TDXDraw::set_control_size(int width, int height) {
   if (new_width == surface_width_ && new_height == surface_height_) return;
   surface_width_ = new_width;
   surface_height_ = new_height;
-  if (!initialized_) return;  // before the set-up (or after a failed one) only remembered
+  if (!set_up()) return;  // before the set-up (or after a failed one) only remembered
 
   notify(DrawNotification::BackSurfaceGoing);
   canvas_.reset();
@@ -201,27 +198,23 @@ void TDXDraw::set_control_size(int width, int height) {
     require(DisplaySetupStep::CreateRetainedDevice);
   } catch (...) {
     Finalize();
-    released_ = false;
-    failed_ = true;
+    state_ = DrawState::Failed;
     throw;
   }
   notify(DrawNotification::BackSurfaceMade);
 }
 
 bool TDXDraw::CanDraw() {
-  if (!initialized_ || busy_ || !back_) return false;
+  if (!set_up() || !back_) return false;
   if (display_.screen_lost()) {
     restore();
-    return initialized_ && !display_.screen_lost();
+    return set_up() && !display_.screen_lost();
   }
   return true;
 }
 
 void TDXDraw::restore() {
-  busy_ = true;
-  const bool restored = display_.restore_screen();
-  busy_ = false;
-  if (!restored) return;  // tried again at the next test
+  if (!display_.restore_screen()) return;  // tried again at the next test
   // Both surfaces cleared to pixel value 0, so the drawing area turns black: the back surface
   // here, the screen by a black fill, which the next present shows around the back surface.
   if (back_) back_->pixels().fill(0);
@@ -241,7 +234,7 @@ TDirectDrawSurfaceCanvas& TDXDraw::Canvas() {
 }
 
 void TDXDraw::present(VerticalBlank wait) {
-  if (!initialized_ || busy_ || !back_) return;
+  if (!set_up() || !back_) return;
   if (display_.screen_lost()) {
     restore();
     if (display_.screen_lost()) return;
@@ -264,23 +257,19 @@ void TDXDraw::repaint() {
 }
 
 void TDXDraw::Finalize() {
-  if (initialized_) {
-    busy_ = true;
+  const bool was_set_up = set_up();
+  state_ = DrawState::Released;
+  if (was_set_up) {
     notify(DrawNotification::Finalize);
     canvas_.reset();
     back_.reset();
     display_.release();
-    busy_ = false;
-    initialized_ = false;
   }
-  released_ = true;
 }
 
 DrawState TDXDraw::state() const {
-  if (released_) return DrawState::Released;
-  if (failed_) return DrawState::Failed;
-  if (!initialized_) return DrawState::Waiting;
-  return display_.screen_lost() ? DrawState::Lost : DrawState::Ready;
+  if (state_ == DrawState::Ready && display_.screen_lost()) return DrawState::Lost;
+  return state_;
 }
 
 }  // namespace zarvel

@@ -38,6 +38,11 @@ class DrawListener {
   virtual void dxdraw_destroyed(TDXDraw& sender) = 0;
 };
 
+// The surface's life cycle. Waiting: the set-up has not been tried (the window has not been
+// shown yet); Ready: set up; Lost: set up, but the screen's memory is gone until a restore
+// brings it back; Failed: the set-up, or the replacement of the back surface after a resize,
+// raised an error, and the surface stays without a picture; Released: gone for good. Only
+// Waiting leads to a set-up, so the surface is set up at most once per run.
 enum class DrawState : std::uint8_t { Waiting, Ready, Lost, Failed, Released };
 
 class TDXDraw {
@@ -97,11 +102,13 @@ class TDXDraw {
   // Releases the surface for good (the window is being destroyed).
   void Finalize();
 
+  // Lost is Ready with the screen's memory gone, which the display reports: it can happen at
+  // any moment, so it is not kept here but asked for.
   DrawState state() const;
-  bool initialized() const { return initialized_; }
 
  private:
   void initialize();
+  bool set_up() const { return state_ == DrawState::Ready; }
   void make_back_surface();
   void set_up_3d();
   // Recovery after the screen's loss: both surfaces cleared to 0, the drawables remade.
@@ -124,11 +131,10 @@ class TDXDraw {
   bool wait_vertical_blank_ = false;
   bool center_ = false;
 
-  bool setup_attempted_ = false;
-  bool initialized_ = false;
-  bool failed_ = false;
-  bool released_ = false;
-  bool busy_ = false;
+  // Waiting, Ready, Failed or Released (Lost comes from the display). A set-up or a release
+  // in progress shows as not Ready: Waiting until the set-up has succeeded, Released from the
+  // release's first step on, so nothing draws or presents meanwhile.
+  DrawState state_ = DrawState::Waiting;
 
   std::optional<TDirectDrawSurface> back_;
   std::unique_ptr<TDirectDrawSurfaceCanvas> canvas_;

@@ -3,6 +3,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/application.h"
@@ -284,6 +285,24 @@ TEST_F(DrawFixture, ReleaseTellsTheListenersAndEndsDrawing) {
   EXPECT_EQ(listener.notifications.back(), DrawNotification::Finalize);
   EXPECT_FALSE(draw.CanDraw());
   EXPECT_EQ(display.releases, 1);
+}
+
+TEST_F(DrawFixture, ListenersCanDrawWhenToldOfTheSetUpAndTheRestoreButNotOfTheRelease) {
+  struct AskingListener : DrawListener {
+    void dxdraw_notify(TDXDraw& sender, DrawNotification notification) override {
+      can_draw.emplace_back(notification, sender.CanDraw());
+    }
+    void dxdraw_destroyed(TDXDraw&) override {}
+    std::vector<std::pair<DrawNotification, bool>> can_draw;
+  } asking;
+  draw.add_listener(asking);
+  show();
+  draw.Finalize();
+  draw.remove_listener(asking);
+  using Seen = std::pair<DrawNotification, bool>;
+  EXPECT_EQ(asking.can_draw, (std::vector<Seen>{{DrawNotification::Initialize, true},
+                                                {DrawNotification::Restore, true},
+                                                {DrawNotification::Finalize, false}}));
 }
 
 TEST_F(DrawFixture, EightBitPaletteKeepsTheSystemEntries) {
