@@ -156,6 +156,35 @@ struct FormFixture : ::testing::Test {
   void step() { form->DXTimer1Timer(form->DXTimer1, 1); }
 };
 
+TEST_F(FormFixture, TooFewPicturesOrSoundsEndTheStartUpNamingTheList) {
+  struct Case {
+    std::string_view list;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"DXImageList1", "DXImageList1 needs " + std::to_string(TForm1::kPictureCount) +
+                           " pictures, not " + std::to_string(TForm1::kPictureCount - 1)},
+      {"DXWaveList1", "DXWaveList1 needs " + std::to_string(TForm1::kSoundCount) +
+                          " sounds, not " + std::to_string(TForm1::kSoundCount - 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.list));
+    StoredObject shorter = definition;
+    for (StoredObject& component : shorter.children) {
+      if (component.name != c.list) continue;
+      for (StoredProperty& property : component.properties) {
+        if (property.name == "Items") property.value.items.pop_back();
+      }
+    }
+    try {
+      TForm1 form_with_less(shorter, platform, application, options);
+      ADD_FAILURE() << "no error raised";
+    } catch (const EReadError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+}
+
 TEST_F(FormFixture, FormCreateRunsBeforeTheSurfaceExists) {
   make(7);
   EXPECT_EQ(form->DXDraw1.state(), DrawState::Waiting);
