@@ -11,24 +11,23 @@
 namespace zarvel {
 namespace {
 
-// The colours an 8-bit screen keeps for the system in entries 0 to 9 and 246 to 255.
-constexpr Rgb kSystemColorsLow[10] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},
-                                      {128, 128, 0},   {0, 0, 128},     {128, 0, 128},
-                                      {0, 128, 128},   {192, 192, 192}, {192, 220, 192},
-                                      {166, 202, 240}};
-constexpr Rgb kSystemColorsHigh[10] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128},
-                                       {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
-                                       {0, 0, 255},     {255, 0, 255},   {0, 255, 255},
-                                       {255, 255, 255}};
+// The colours an 8-bit screen keeps for the system in entries 0 to 9 and 246 to 255: the
+// standard palette's first eight, two of the system's own, then two more of its own and the
+// standard palette's last eight.
+constexpr Rgb kSystemColorsLow[2] = {{192, 220, 192}, {166, 202, 240}};    // entries 8, 9
+constexpr Rgb kSystemColorsHigh[2] = {{255, 251, 240}, {160, 160, 164}};  // entries 246, 247
 
 // The system palette as a colour table: what both of the surface's tables hold at first.
 ColorTable system_color_table() {
   ColorTable table{};
-  for (int i = 0; i < 10; ++i) {
-    const Rgb low = kSystemColorsLow[i];
-    const Rgb high = kSystemColorsHigh[i];
-    table[static_cast<std::size_t>(i)] = {low.blue, low.green, low.red, 0};
-    table[static_cast<std::size_t>(246 + i)] = {high.blue, high.green, high.red, 0};
+  const auto put = [&table](std::size_t at, Rgb c) { table[at] = {c.blue, c.green, c.red, 0}; };
+  for (std::size_t i = 0; i < 8; ++i) {
+    put(i, kStandardColors[i].color);
+    put(248 + i, kStandardColors[8 + i].color);
+  }
+  for (std::size_t i = 0; i < 2; ++i) {
+    put(8 + i, kSystemColorsLow[i]);
+    put(246 + i, kSystemColorsHigh[i]);
   }
   return table;
 }

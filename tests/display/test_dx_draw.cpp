@@ -13,9 +13,14 @@
 #include "base/errors.h"
 #include "platform/fake/fake_display.h"
 #include "platform/fake/fake_events.h"
+#include "tests/support/stored_settings.h"
 
 namespace zarvel {
 namespace {
+
+using testing_support::boolean_setting;
+using testing_support::integer_setting;
+using testing_support::set_setting;
 
 struct RecordingListener : DrawListener {
   void dxdraw_notify(TDXDraw&, DrawNotification notification) override {
@@ -210,12 +215,9 @@ TEST_F(DrawFixture, LostScreenIsRestoredByTheCanDrawTestWhenPossible) {
 }
 
 TEST_F(DrawFixture, PresentWaitsForTheVerticalBlankOnlyWithTheOption) {
-  draw.load({{"Options", {StoredValue::Kind::Set, 0, "", {"doWaitVBlank", "doCenter"}, {}, {}}},
-             {"AutoSize", {StoredValue::Kind::Identifier, 0, "False", {}, {}, {}}},
-             {"SurfaceWidth", {StoredValue::Kind::Integer, 200, "", {}, {}, {}}},
-             {"SurfaceHeight", {StoredValue::Kind::Integer, 50, "", {}, {}, {}}},
-             {"Width", {StoredValue::Kind::Integer, 276, "", {}, {}, {}}},
-             {"Height", {StoredValue::Kind::Integer, 90, "", {}, {}, {}}}});
+  draw.load({set_setting("Options", {"doWaitVBlank", "doCenter"}), boolean_setting("AutoSize", false),
+             integer_setting("SurfaceWidth", 200), integer_setting("SurfaceHeight", 50),
+             integer_setting("Width", 276), integer_setting("Height", 90)});
   draw.loaded();
   show();
   draw.Flip();
@@ -314,9 +316,16 @@ TEST_F(DrawFixture, EightBitPaletteKeepsTheSystemEntries) {
   const Palette& palette = draw.palette();
   EXPECT_EQ(palette[100], (Rgb{3, 2, 1}));
   EXPECT_EQ(palette[0], (Rgb{0, 0, 0})) << "entry 0 is the system's";
-  EXPECT_EQ(palette[9], (Rgb{166, 202, 240}));
-  EXPECT_EQ(palette[246], (Rgb{255, 251, 240}));
-  EXPECT_EQ(palette[255], (Rgb{255, 255, 255}));
+  const Rgb system_low[10] = {{0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},
+                              {0, 0, 128},   {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
+                              {192, 220, 192}, {166, 202, 240}};
+  const Rgb system_high[10] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},
+                               {0, 255, 0},     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},
+                               {0, 255, 255},   {255, 255, 255}};
+  for (std::size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(palette[i], system_low[i]) << "entry " << i;
+    EXPECT_EQ(palette[246 + i], system_high[i]) << "entry " << 246 + i;
+  }
 }
 
 }  // namespace

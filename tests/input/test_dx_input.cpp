@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "input/dx_input.h"
+#include "media/byte_writer.h"
 #include "input_test_support.h"
 #include "base/errors.h"
 #include "platform/fake/fake_foreground.h"
@@ -18,9 +19,9 @@
 namespace zarvel {
 namespace {
 
-using test_support::binary_setting;
-using test_support::boolean_setting;
-using test_support::integer_setting;
+using testing_support::binary_setting;
+using testing_support::boolean_setting;
+using testing_support::integer_setting;
 using test_support::stored_dx_input_properties;
 using test_support::with_setting;
 
@@ -325,7 +326,7 @@ TEST_P(AssignCodes, OnlyCodesOneTo255MatchTheirKey) {
   std::vector<std::byte> bytes(432, std::byte{0});
   // Button1's row starts at 4 * 12 = 48; the code goes in its second place.
   const std::uint32_t code = GetParam().code;
-  for (int i = 0; i < 4; ++i) bytes[52 + i] = static_cast<std::byte>(code >> (8 * i));
+  write_u32_at(bytes, 52, code);
   InputRig rig(with_setting(stored_dx_input_properties(),
                             binary_setting("Keyboard.Assigns", std::move(bytes))));
   rig.input.loaded();

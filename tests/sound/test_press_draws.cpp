@@ -10,12 +10,12 @@
 #include "base/random_generator.h"
 #include "sound/dx_sound.h"
 #include "sound/dx_wave_list.h"
-#include "stored_sounds.h"
+#include "tests/support/stored_settings.h"
 
 namespace zarvel {
 namespace {
 
-using testing::test_samples;
+using testing_support::test_samples;
 
 struct FrameLoopRun {
   std::vector<std::int32_t> draws;  // every draw, the sound choices among the others
@@ -30,8 +30,8 @@ FrameLoopRun run_frame_steps(OpenResult open_result, std::uint32_t seed) {
   output.set_open_result(open_result);
   TDXSound DXSound1(output);
   TDXWaveList DXWaveList1;
-  DXSound1.load(testing::sound_properties());
-  DXWaveList1.load(testing::wave_list_properties({{"roll2", test_samples(2500)},
+  DXSound1.load(testing_support::sound_properties());
+  DXWaveList1.load(testing_support::wave_list_properties({{"roll2", test_samples(2500)},
                                                   {"snaretun", test_samples(4300)},
                                                   {"cimbroll", test_samples(2500)}}));
   DXWaveList1.link(DXSound1);

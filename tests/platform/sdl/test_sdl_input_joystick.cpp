@@ -9,6 +9,7 @@
 
 #include "input/dx_input.h"
 #include "platform/sdl/sdl_input_devices.h"
+#include "tests/support/stored_settings.h"
 
 namespace zarvel {
 namespace {
@@ -49,10 +50,7 @@ class SdlJoystickTest : public testing::Test {
   }
 
   std::vector<StoredProperty> properties_with_id(int id) {
-    StoredProperty property{"Joystick.ID", {}};
-    property.value.kind = StoredValue::Kind::Integer;
-    property.value.integer = id;
-    return {property};
+    return {testing_support::integer_setting("Joystick.ID", id)};
   }
 
   int index_ = -1;
