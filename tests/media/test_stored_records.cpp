@@ -10,6 +10,7 @@
 #include "media/stored_records.h"
 #include "media/wave_record.h"
 #include "media_test_support.h"
+#include "tests/support/test_names.h"
 #include "base/errors.h"
 
 namespace zarvel::testing {
@@ -69,7 +70,8 @@ TEST_P(SoundRecord, HasItsRiffSizeTenTooLargeAndOneFinalZeroByte) {
 INSTANTIATE_TEST_SUITE_P(Sounds, SoundRecord,
                          ::testing::Values(SoundCase{"roll2.wav", 24984},
                                            SoundCase{"snaretun.wav", 43638},
-                                           SoundCase{"cimbroll.wav", 25307}));
+                                           SoundCase{"cimbroll.wav", 25307}),
+                         testing_support::PrintedTestName());
 
 TEST(StoredRecords, WaveRecordKeepsOnlyTheFormatAndTheDataOfAFile) {
   Bytes file = riff_wave_header();

@@ -8,6 +8,7 @@
 #include "display/direct_draw_surface.h"
 #include "pixels/pixel_format.h"
 #include "pixels/surface.h"
+#include "tests/support/pixel_format_names.h"
 
 namespace zarvel {
 namespace {
@@ -57,7 +58,8 @@ TEST_P(EveryFormat, KeyedDrawClipsAtEveryEdgeAndSkipsTheKey) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, ::testing::ValuesIn(kAllPixelFormats));
+INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, ::testing::ValuesIn(kAllPixelFormats),
+                         format_test_name);
 
 TEST(Surface, ThirtyTwoBitKeyComparesOnlyTheColourBits) {
   Surface source(2, 1, PixelFormat::Xrgb8888);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <memory>
 #include <vector>
 
 #include "input/dx_input.h"
 #include "platform/sdl/sdl_input_devices.h"
 #include "tests/support/stored_settings.h"
+#include "tests/support/test_names.h"
 
 namespace zarvel {
 namespace {
@@ -103,6 +105,10 @@ struct SdlDeadZoneCase {
   InputStateSet expected;
 };
 
+void PrintTo(const SdlDeadZoneCase& zone_case, std::ostream* out) {
+  *out << "axis " << zone_case.axis << " at " << zone_case.travel;
+}
+
 class SdlJoystickDeadZone : public SdlJoystickTest,
                             public testing::WithParamInterface<SdlDeadZoneCase> {};
 
@@ -123,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SdlDeadZoneCase{0, 0.49, {}}, SdlDeadZoneCase{0, 0.51, {InputState::Right}},
                     SdlDeadZoneCase{1, -0.49, {}}, SdlDeadZoneCase{1, -0.51, {InputState::Up}},
                     SdlDeadZoneCase{1, 0.49, {}}, SdlDeadZoneCase{1, 0.51, {InputState::Down}},
-                    SdlDeadZoneCase{2, 1.0, {}}));
+                    SdlDeadZoneCase{2, 1.0, {}}),
+    testing_support::PrintedTestName());
 
 TEST_F(SdlJoystickTest, JoystickAttachedAfterTheOpenIsNotUsed) {
   const auto device = make_sdl_joystick();

@@ -3,11 +3,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 #include "platform/sdl/sdl_input_devices.h"
 #include "platform/sdl/sdl_virtual_keys.h"
+#include "tests/support/test_names.h"
 
 namespace zarvel {
 namespace {
@@ -44,6 +49,20 @@ struct NamedKey {
   int virtual_key;
 };
 
+// SDL's name of the key where it has a plain one, else its code; then the code it gives.
+void PrintTo(const NamedKey& key, std::ostream* out) {
+  const std::string name = SDL_GetKeyName(key.keycode);
+  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == ' ';
+  });
+  if (plain) {
+    *out << name;
+  } else {
+    *out << "keycode 0x" << std::hex << static_cast<std::uint32_t>(key.keycode);
+  }
+  *out << " gives 0x" << std::hex << key.virtual_key;
+}
+
 class SdlNamedKeys : public testing::TestWithParam<NamedKey> {};
 
 TEST_P(SdlNamedKeys, MapToTheirCode) {
@@ -60,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NamedKey{SDLK_LSHIFT, 0x10}, NamedKey{SDLK_RCTRL, 0x11},
                     // Keys the table does not know give no code.
                     NamedKey{SDLK_UNKNOWN, 0}, NamedKey{SDLK_MUTE, 0}, NamedKey{0x20AC, 0},
-                    NamedKey{-1, 0}));
+                    NamedKey{-1, 0}),
+    testing_support::PrintedTestName());
 
 // The keyboard is SDL's, and SDL has one only while its video subsystem runs.
 TEST(SdlKeyboard, ReadyOnlyWithVideo) {
