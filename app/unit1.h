@@ -79,7 +79,6 @@ class TForm1 final : public ActivationListener {
   // The keyboard DXInput1 reads: the platform's, or with --press the scripted one.
   KeyboardDevice* keyboard_for_input(ProgramPlatform& platform, const CommandLine& options);
 
-  ProgramPlatform& platform_;
   TApplication& application_;
   std::optional<std::uint32_t> seed_;  // the time of day when not chosen
   std::optional<std::uint64_t> frames_;
