@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pixel_format.h"
-#include "platform/step_ranges.h"
+#include "input/step_ranges.h"
+#include "pixels/pixel_format.h"
 
 namespace zarvel {
 

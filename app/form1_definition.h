@@ -7,7 +7,8 @@
 
 namespace zarvel {
 
-// The whole definition text; it lives as long as the program.
+// The whole definition text, over the generated source's array of bytes; it lives as long as
+// the program.
 std::string_view form1_definition();
 
 }  // namespace zarvel

@@ -6,8 +6,9 @@
 #include "app/command_line.h"
 #include "app/form1_definition.h"
 #include "app/program.h"
-#include "app/sdl_program_platform.h"
-#include "platform/errors.h"
+#include "shell/application.h"
+#include "platform/sdl/sdl_program_platform.h"
+#include "base/errors.h"
 
 int main(int argc, char** argv) {
   using namespace zarvel;

@@ -5,11 +5,11 @@
 #include <optional>
 #include <ostream>
 
-#include "app/form_definition_reader.h"
 #include "app/frame_trace.h"
+#include "shell/form_definition_reader.h"
 #include "app/unit1.h"
-#include "platform/errors.h"
-#include "platform/png_file.h"
+#include "base/errors.h"
+#include "pixels/png_file.h"
 
 namespace zarvel {
 namespace {

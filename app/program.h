@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
-#include "app/program_platform.h"
+#include "platform/program_platform.h"
 
 namespace zarvel {
 

@@ -2,7 +2,7 @@
 #include "app/unit1.h"
 
 #include "media/picture_record.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace zarvel {
 namespace {
@@ -49,10 +49,7 @@ std::vector<std::uint32_t> icon_from_picture(const Picture& picture) {
 }
 
 KeyboardDevice* TForm1::keyboard_for_input(ProgramPlatform& platform, const CommandLine& options) {
-  if (options.press_steps.empty()) return platform.keyboard();
-  scripted_keyboard_ = std::make_unique<ScriptedSpaceKeyboard>(
-      platform.keyboard(), options.press_steps, [this] { return frame_step_; });
-  return scripted_keyboard_.get();
+  return options.press_steps.empty() ? platform.keyboard() : &scripted_keyboard_;
 }
 
 TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform,
@@ -62,11 +59,11 @@ TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform,
       DXInput1(properties_of(definition, "DXInput1"), keyboard_for_input(platform, options),
                platform.joystick(), platform.foreground()),
       DXSound1(platform.audio_output()),
-      platform_(platform),
       application_(application),
       seed_(options.seed),
       frames_(options.frames),
-      trace_(trace) {
+      trace_(trace),
+      scripted_keyboard_(platform.keyboard(), options.press_steps, [this] { return frame_step_; }) {
   // The components' own settings, in stored order.
   DXDraw1.chosen_format = options.bits_per_pixel;
   DXDraw1.load(properties_of(definition, "DXDraw1"));
@@ -74,11 +71,13 @@ TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform,
   DXTimer1.load(properties_of(definition, "DXTimer1"));
   DXSound1.load(properties_of(definition, "DXSound1"));
   DXWaveList1.load(properties_of(definition, "DXWaveList1"));
-  if (DXImageList1.Items.size() < 5) {
-    throw EReadError("DXImageList1 needs 5 pictures, not " + std::to_string(DXImageList1.Items.size()));
+  if (DXImageList1.Items.size() < kPictureCount) {
+    throw EReadError("DXImageList1 needs " + std::to_string(kPictureCount) + " pictures, not " +
+                     std::to_string(DXImageList1.Items.size()));
   }
-  if (DXWaveList1.Count() < 3) {
-    throw EReadError("DXWaveList1 needs 3 sounds, not " + std::to_string(DXWaveList1.Count()));
+  if (DXWaveList1.Count() < kSoundCount) {
+    throw EReadError("DXWaveList1 needs " + std::to_string(kSoundCount) + " sounds, not " +
+                     std::to_string(DXWaveList1.Count()));
   }
 
   // The links, once the definition has been read.
@@ -125,7 +124,7 @@ void TForm1::DXTimer1Timer(TDXTimer&, std::int32_t) {
   DXInput1.Update();
   std::optional<int> sound;
   if (DXInput1.States.contains(InputState::Button1)) {
-    const std::int32_t index = random.RandomBelow(3);
+    const std::int32_t index = random.RandomBelow(static_cast<std::int32_t>(kSoundCount));
     sound = index;
     DXWaveList1.Items(static_cast<std::size_t>(index)).Play(WaitMode::NoWait);
     DXInput1.States.remove(InputState::Button1);

@@ -3,21 +3,22 @@
 // and DXTimer1Timer (the frame step).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "app/command_line.h"
 #include "app/frame_trace.h"
-#include "app/program_platform.h"
+#include "platform/program_platform.h"
 #include "input/dx_input.h"
-#include "platform/application.h"
-#include "platform/dx_draw.h"
-#include "platform/dx_image_list.h"
-#include "platform/dx_timer.h"
-#include "platform/random_generator.h"
-#include "platform/scripted_keyboard.h"
-#include "platform/stored_object.h"
+#include "shell/application.h"
+#include "display/dx_draw.h"
+#include "display/dx_image_list.h"
+#include "shell/dx_timer.h"
+#include "base/random_generator.h"
+#include "input/scripted_keyboard.h"
+#include "shell/stored_object.h"
 #include "scene/scene.h"
 #include "sound/dx_sound.h"
 #include "sound/dx_wave_list.h"
@@ -35,11 +36,16 @@ std::vector<std::uint32_t> icon_from_picture(const Picture& picture);
 
 class TForm1 final : public ActivationListener {
  public:
+  // What the frame step needs of the stored lists: the title and the four fists, and the three
+  // drum sounds that a press chooses among.
+  static constexpr std::size_t kPictureCount = 5;
+  static constexpr std::size_t kSoundCount = 3;
+
   // Made once the window's own settings have been read and its window opened: every component
   // made and given its stored settings, the links resolved, every component told that loading
-  // is complete, then OnCreate. An error before OnCreate escapes (it ends the start-up); one from FormCreate is
-  // shown in the error box and creation goes on. Each frame step writes its line to `trace`,
-  // when there is one (the caller owns it and finishes it).
+  // is complete, then OnCreate. An error before OnCreate escapes (it ends the start-up); one
+  // from FormCreate is shown in the error box and creation goes on. Each frame step writes its
+  // line to `trace`, when there is one (the caller owns it and finishes it).
   TForm1(const StoredObject& definition, ProgramPlatform& platform, TApplication& application,
          const CommandLine& options, FrameTrace* trace = nullptr);
   ~TForm1() override;
@@ -50,9 +56,6 @@ class TForm1 final : public ActivationListener {
   TDXDraw DXDraw1;
   TDXImageList DXImageList1;
   TDXTimer DXTimer1;
- private:
-  std::unique_ptr<ScriptedSpaceKeyboard> scripted_keyboard_;  // before DXInput1, which reads it
- public:
   TDXInput DXInput1;
   TDXSound DXSound1;
   TDXWaveList DXWaveList1;
@@ -71,14 +74,18 @@ class TForm1 final : public ActivationListener {
   void application_deactivated() override;
 
  private:
+  // The keyboard DXInput1 reads: the platform's, or with --press the scripted one.
   KeyboardDevice* keyboard_for_input(ProgramPlatform& platform, const CommandLine& options);
 
-  ProgramPlatform& platform_;
   TApplication& application_;
   std::optional<std::uint32_t> seed_;  // the time of day when not chosen
   std::optional<std::uint64_t> frames_;
   FrameTrace* trace_;
   std::uint64_t frame_step_ = 0;
+  // The real keyboard joined with the scripted Space key of --press; made for every run, read
+  // only when steps are listed. DXInput1 keeps its address and first reads it at loading, in
+  // the constructor's body, when every member exists, so it need not be made before DXInput1.
+  ScriptedSpaceKeyboard scripted_keyboard_;
 };
 
 }  // namespace zarvel

@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "app/form1_definition.h"
-#include "app/form_definition_reader.h"
+#include "shell/form_definition_reader.h"
 #include "media/picture_record.h"
-#include "platform/dx_draw.h"
-#include "platform/dx_image_list.h"
+#include "display/dx_draw.h"
+#include "display/dx_image_list.h"
 #include "platform/fake/fake_display.h"
 #include "platform/fake/fake_events.h"
 #include "scene/scene.h"

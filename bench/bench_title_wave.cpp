@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/direct_draw_surface.h"
-#include "platform/picture_collection_item.h"
+#include "display/direct_draw_surface.h"
+#include "display/picture_collection_item.h"
 #include "scene/cos_table.h"
 #include "scene/title_wave.h"
 #include "scene/title_wave_reference.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/form_definition_reader.h"
-#include "platform/errors.h"
+#include "shell/form_definition_reader.h"
+#include "base/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

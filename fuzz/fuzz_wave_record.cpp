@@ -5,7 +5,7 @@
 #include <span>
 
 #include "media/wave_record.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::byte> record(reinterpret_cast<const std::byte*>(data), size);

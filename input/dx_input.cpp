@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace zarvel {
 namespace {

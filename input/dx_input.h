@@ -15,7 +15,7 @@
 #include "platform/foreground.h"
 #include "platform/joystick_device.h"
 #include "platform/keyboard_device.h"
-#include "platform/stored_object.h"
+#include "shell/stored_object.h"
 
 namespace zarvel {
 

@@ -1,7 +1,7 @@
 // Bounds-checked little-endian field reads for the media readers.
 #include "media/byte_reader.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace zarvel {
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 
+#include "pixels/colors.h"
+
 namespace zarvel {
 namespace {
 
@@ -12,25 +14,11 @@ constexpr std::size_t kColorCount = 256;
 constexpr std::size_t kLowFixed = 8;     // entries 0 to 7
 constexpr std::size_t kHighFixed = 248;  // entries 248 to 255
 
-// In entry order: 0 to 7, then 248 to 255.
-constexpr std::array<ColorTableEntry, 16> kFixedColors = {{
-    {0, 0, 0, 0},
-    {0, 0, 128, 0},
-    {0, 128, 0, 0},
-    {0, 128, 128, 0},
-    {128, 0, 0, 0},
-    {128, 0, 128, 0},
-    {128, 128, 0, 0},
-    {192, 192, 192, 0},
-    {128, 128, 128, 0},
-    {0, 0, 255, 0},
-    {0, 255, 0, 0},
-    {0, 255, 255, 0},
-    {255, 0, 0, 0},
-    {255, 0, 255, 0},
-    {255, 255, 0, 0},
-    {255, 255, 255, 0},
-}};
+// The standard palette's colours: its first eight at entries 0 to 7, the others at 248 to 255.
+constexpr ColorTableEntry fixed_color(std::size_t standard_index) {
+  const Rgb c = kStandardColors[standard_index].color;
+  return {c.blue, c.green, c.red, 0};
+}
 
 bool offers_colors(const Picture& picture) {
   return picture.picture_class == PictureClass::Dib && picture.bits_per_pixel <= 8;
@@ -42,11 +30,11 @@ ColorTable build_color_table(std::span<const Picture* const> pictures) {
   ColorTable table{};
   std::array<bool, kColorCount> used{};
   for (std::size_t i = 0; i < kLowFixed; ++i) {
-    table[i] = kFixedColors[i];
+    table[i] = fixed_color(i);
     used[i] = true;
   }
   for (std::size_t i = kHighFixed; i < kColorCount; ++i) {
-    table[i] = kFixedColors[kLowFixed + i - kHighFixed];
+    table[i] = fixed_color(kLowFixed + i - kHighFixed);
     used[i] = true;
   }
   std::size_t used_count = 16;

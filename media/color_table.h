@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "platform/picture.h"
+#include "pixels/picture.h"
 
 namespace zarvel {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <span>
 
-#include "platform/picture.h"
+#include "pixels/picture.h"
 
 namespace zarvel {
 

@@ -5,9 +5,10 @@
 #include <string_view>
 
 #include "media/byte_reader.h"
+#include "media/byte_writer.h"
 #include "media/picture_record.h"
 #include "media/wave_record.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace zarvel {
 namespace {
@@ -18,23 +19,9 @@ constexpr std::uint32_t kStoredRiffSizeExcess = 10;
 
 std::vector<std::byte> class_name_prefix(std::string_view name) {
   std::vector<std::byte> bytes;
-  bytes.push_back(static_cast<std::byte>(name.size()));
-  for (const char c : name) bytes.push_back(static_cast<std::byte>(c));
+  append_u8(bytes, static_cast<std::uint32_t>(name.size()));
+  append_text(bytes, name);
   return bytes;
-}
-
-void append_text(std::vector<std::byte>& out, std::string_view text) {
-  for (const char c : text) out.push_back(static_cast<std::byte>(c));
-}
-
-void append_u16(std::vector<std::byte>& out, std::uint32_t value) {
-  out.push_back(static_cast<std::byte>(value & 0xFF));
-  out.push_back(static_cast<std::byte>((value >> 8) & 0xFF));
-}
-
-void append_u32(std::vector<std::byte>& out, std::uint32_t value) {
-  append_u16(out, value & 0xFFFF);
-  append_u16(out, value >> 16);
 }
 
 }  // namespace
@@ -98,16 +85,12 @@ std::vector<std::byte> wave_record_from_wav_file(std::span<const std::byte> file
   append_u16(record, wave.format.bits_per_sample);
   append_text(record, "data");
   append_u32(record, static_cast<std::uint32_t>(wave.samples.size()));
-  for (const std::uint8_t sample : wave.samples) record.push_back(static_cast<std::byte>(sample));
+  for (const std::uint8_t sample : wave.samples) append_u8(record, sample);
   // One final zero byte; for odd data it is the chunk's pad byte.
   record.push_back(std::byte{0});
 
   const auto follows = static_cast<std::uint32_t>(record.size() - 8);
-  const std::uint32_t stored_size = follows + kStoredRiffSizeExcess;
-  for (int i = 0; i < 4; ++i) {
-    record[4 + static_cast<std::size_t>(i)] =
-        static_cast<std::byte>((stored_size >> (8 * i)) & 0xFF);
-  }
+  write_u32_at(record, 4, follows + kStoredRiffSizeExcess);
   return record;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "media/byte_reader.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace zarvel {
 namespace {

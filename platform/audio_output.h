@@ -1,15 +1,14 @@
 // The sound output as the sound device component sees it: open the system's default output in
-// its own mixing format, start and stop it, mute it. The output pulls mixed audio from a Mixer
-// on its own thread, as a sound card would; everything here is called from the main thread.
+// its own mixing format, start and stop it, mute it. The output pulls mixed audio from a source
+// on its own thread, as a sound card would; everything else is called from the main thread.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace zarvel {
-
-class Mixer;
 
 // The sample types an output can mix in, all in the machine's own byte order.
 enum class SampleFormat : std::uint8_t { Unsigned8, Signed8, Signed16, Signed32, Float32 };
@@ -54,22 +53,33 @@ struct AudioOpening {
 
 enum class Muting : std::uint8_t { Audible, Muted };
 
+// What an output pulls its mixed audio from.
+class AudioSource {
+ public:
+  virtual ~AudioSource() = default;
+  // The output's thread: fills `output` with whole frames of the output's format (any bytes
+  // past the last whole frame are zeroed). Never allocates, locks or waits.
+  virtual void mix(std::span<std::byte> output) noexcept = 0;
+  // Any thread: a muted source goes on advancing but gives silence.
+  virtual void set_muted(Muting muting) = 0;
+};
+
 class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
 
   // Called by the sound device once, when loading is complete. On success the output is
-  // open but not yet pulling: the caller prepares `mixer` for the returned format and then
-  // calls start(). The mixer must outlive the output's open state. On any other result the
-  // output stays closed and `mixer` is not kept.
-  virtual AudioOpening open(Mixer& mixer) = 0;
+  // open but not yet pulling: the caller prepares `source` for the returned format and then
+  // calls start(). The source must outlive the output's open state. On any other result the
+  // output stays closed and `source` is not kept.
+  virtual AudioOpening open(AudioSource& source) = 0;
 
-  // Starts or stops the pulling of mixed audio. When stop() returns the mixer is not being
+  // Starts or stops the pulling of mixed audio. When stop() returns the source is not being
   // run and will not be until start(), so voices may be released safely in between.
   virtual void start() = 0;
   virtual void stop() = 0;
 
-  // Stops and closes the output; the mixer is no longer used. Does nothing when closed.
+  // Stops and closes the output; the source is no longer used. Does nothing when closed.
   virtual void close() = 0;
 
   // A muted output plays silence while its sounds go on advancing.

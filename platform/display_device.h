@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/pixel_format.h"
-#include "platform/surface.h"
+#include "pixels/pixel_format.h"
+#include "pixels/surface.h"
 
 namespace zarvel {
 
@@ -51,13 +51,17 @@ class DisplayDevice {
   virtual bool restore_screen() = 0;
 
   // Puts the back surface on the screen with its top-left at (x, y) of the control's client
-  // area, clipped to the visible part; waits for the display's next vertical blank first
-  // when asked. Failures are not reported.
+  // area, clipped to the visible part; the rest of the control shows the colour of the last
+  // fill_background (the button face before the first one). Waits for the display's next
+  // vertical blank first when asked. Failures are not reported.
   virtual void present(const Surface& back, int x, int y, VerticalBlank wait) = 0;
 
-  // Fills the control's area with a colour: the repaint's button face before a present, the
-  // black of restored surfaces, and all there is to see while no surface is set up. While a
-  // surface is set up the fill shows with the next present.
+  // Fills the control's area with a colour, which stays the background that every later
+  // present shows around the back surface: the repaint's button face, the black of restored
+  // surfaces. While no surface is set up it shows at once, and is all there is to see. While
+  // one is set up it shows with the next present: showing it on its own as well would cost one
+  // more vertical blank, and a present follows at once (a repaint) or with the next frame (a
+  // restore).
   virtual void fill_background(Rgb color) = 0;
 };
 

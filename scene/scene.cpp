@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "media/color_table.h"
-#include "platform/colors.h"
+#include "pixels/colors.h"
 
 namespace zarvel {
 

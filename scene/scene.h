@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dx_draw.h"
-#include "platform/dx_image_list.h"
-#include "platform/random_generator.h"
+#include "display/dx_draw.h"
+#include "display/dx_image_list.h"
+#include "base/random_generator.h"
 #include "scene/fist_slot.h"
 #include "scene/title_step.h"
 

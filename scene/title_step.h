@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/direct_draw_surface.h"
-#include "platform/picture_collection_item.h"
+#include "display/direct_draw_surface.h"
+#include "display/picture_collection_item.h"
 
 namespace zarvel {
 

@@ -3,8 +3,8 @@
 // beneath it. The title floats over the scene with it.
 #pragma once
 
-#include "platform/direct_draw_surface.h"
-#include "platform/picture_collection_item.h"
+#include "display/direct_draw_surface.h"
+#include "display/picture_collection_item.h"
 
 namespace zarvel {
 

@@ -2,8 +2,8 @@
 // and to measure it by. Never used by the program itself.
 #pragma once
 
-#include "platform/direct_draw_surface.h"
-#include "platform/picture_collection_item.h"
+#include "display/direct_draw_surface.h"
+#include "display/picture_collection_item.h"
 
 namespace zarvel {
 

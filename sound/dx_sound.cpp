@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace zarvel {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace zarvel {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "sound/dx_sound.h"
 
 namespace zarvel {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "media/wave_record.h"
-#include "platform/mixer.h"
-#include "platform/stored_object.h"
+#include "sound/mixer.h"
+#include "shell/stored_object.h"
 
 namespace zarvel {
 

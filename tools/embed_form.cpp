@@ -1,7 +1,7 @@
 // The build step that makes the main window's definition part of the program: it reads the
 // definition template, puts each named media file's stored record in place of its `{@file}`
 // placeholder, checks that the result reads as a definition, and writes a C++ source file
-// that defines form1_definition() over the finished text.
+// that holds the finished text as an array of bytes and defines form1_definition() over it.
 //
 //   zarvel_embed_form <template> <source-root> <output.cpp>
 #include <cstddef>
@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/form_definition_reader.h"
+#include "shell/form_definition_reader.h"
 #include "media/stored_records.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace {
 
@@ -26,6 +26,8 @@ using zarvel::EReadError;
 
 constexpr std::size_t kHexDigitsPerLine = 64;
 constexpr std::string_view kHexIndentStep = "  ";
+// The generated source's array: 16 bytes of "0xAB, " after the indent fit in 100 columns.
+constexpr std::size_t kBytesPerLine = 16;
 
 std::string read_file(const fs::path& path) {
   std::ifstream stream(path, std::ios::binary);
@@ -115,39 +117,33 @@ std::string expand_template(std::string_view template_text, const fs::path& sour
   return definition;
 }
 
-// The definition as C++: one string literal per line of text, so that the generated file
-// stays readable and compiles fast. Octal escapes are used for anything unusual because,
-// unlike hex escapes, they end after three digits whatever follows.
+// The definition as C++: an array of its bytes, a fixed number to a line, so that the file
+// has no string literal of a length compilers need not accept and reads the same whatever
+// bytes the media hold. Never empty: the definition has been read before it is written.
 std::string source_file(std::string_view definition, std::string_view template_name) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(definition.size() + definition.size() / 8 + 1024);
+  out.reserve(definition.size() * 6 + definition.size() / kBytesPerLine * 5 + 1024);
   out += "// The main window's definition as the program carries it, made at build time by\n";
   out += "// zarvel_embed_form from ";
   out += template_name;
   out += " and the media files it names. Do not edit: edit those.\n";
   out += "#include \"app/form1_definition.h\"\n\nnamespace zarvel {\nnamespace {\n\n";
-  out += "constexpr char kForm1Definition[] =\n    \"";
+  out += "// " + std::to_string(definition.size()) + " bytes of text, " +
+         std::to_string(kBytesPerLine) + " to a line.\n";
+  out += "constexpr unsigned char kForm1Definition[] = {";
   for (std::size_t i = 0; i < definition.size(); ++i) {
+    out += i % kBytesPerLine == 0 ? "\n    " : " ";
     const auto code = static_cast<unsigned char>(definition[i]);
-    if (code == '\n') {
-      out += "\\n\"";
-      if (i + 1 < definition.size()) out += "\n    \"";
-    } else if (code == '"' || code == '\\') {
-      out += '\\';
-      out += static_cast<char>(code);
-    } else if (code >= 0x20 && code < 0x7F) {
-      out += static_cast<char>(code);
-    } else {
-      out += '\\';
-      out += static_cast<char>('0' + (code >> 6));
-      out += static_cast<char>('0' + ((code >> 3) & 7));
-      out += static_cast<char>('0' + (code & 7));
-    }
+    out += "0x";
+    out += kDigits[code >> 4];
+    out += kDigits[code & 0xF];
+    out += ',';
   }
-  if (definition.empty() || definition.back() != '\n') out += '"';
-  out += ";\n\n}  // namespace\n\n";
+  out += "\n};\n\n}  // namespace\n\n";
   out += "std::string_view form1_definition() {\n";
-  out += "  return std::string_view(kForm1Definition, sizeof kForm1Definition - 1);\n";
+  out += "  return std::string_view(reinterpret_cast<const char*>(kForm1Definition),\n";
+  out += "                          sizeof kForm1Definition);\n";
   out += "}\n\n}  // namespace zarvel\n";
   return out;
 }

@@ -6,19 +6,17 @@
 #include <cstring>
 #include <span>
 
-#include "platform/mixer.h"
-
 namespace zarvel {
 
-AudioOpening FakeAudioOutput::open(Mixer& mixer) {
+AudioOpening FakeAudioOutput::open(AudioSource& source) {
   ++open_calls_;
   if (open_result_ != OpenResult::Opened) return AudioOpening{open_result_, format_, 0};
-  mixer_ = &mixer;
-  mixer_->set_muted(muting_);
+  source_ = &source;
+  source_->set_muted(muting_);
   return AudioOpening{OpenResult::Opened, format_, buffer_frames_};
 }
 
-void FakeAudioOutput::start() { started_ = mixer_ != nullptr; }
+void FakeAudioOutput::start() { started_ = source_ != nullptr; }
 
 void FakeAudioOutput::stop() {
   ++stop_calls_;
@@ -27,12 +25,12 @@ void FakeAudioOutput::stop() {
 
 void FakeAudioOutput::close() {
   started_ = false;
-  mixer_ = nullptr;
+  source_ = nullptr;
 }
 
 void FakeAudioOutput::set_muted(Muting muting) {
   muting_ = muting;
-  if (mixer_ != nullptr) mixer_->set_muted(muting);
+  if (source_ != nullptr) source_->set_muted(muting);
 }
 
 void FakeAudioOutput::wait(std::chrono::milliseconds duration) {
@@ -44,7 +42,7 @@ void FakeAudioOutput::wait(std::chrono::milliseconds duration) {
 
 std::vector<std::byte> FakeAudioOutput::pull(std::size_t frames) {
   std::vector<std::byte> bytes(frames * static_cast<std::size_t>(format_.bytes_per_frame()));
-  if (started_ && mixer_ != nullptr) mixer_->mix(bytes);
+  if (started_ && source_ != nullptr) source_->mix(bytes);
   return bytes;
 }
 

@@ -20,7 +20,7 @@ class FakeAudioOutput : public AudioOutput {
   // How the next open() ends; Opened unless a test says otherwise.
   void set_open_result(OpenResult result) { open_result_ = result; }
 
-  AudioOpening open(Mixer& mixer) override;
+  AudioOpening open(AudioSource& source) override;
   void start() override;
   void stop() override;
   void close() override;
@@ -36,7 +36,7 @@ class FakeAudioOutput : public AudioOutput {
   std::vector<double> pull_values(std::size_t frames);
 
   const AudioFormat& format() const { return format_; }
-  bool is_open() const { return mixer_ != nullptr; }
+  bool is_open() const { return source_ != nullptr; }
   bool is_started() const { return started_; }
   Muting muting() const { return muting_; }
   int open_calls() const { return open_calls_; }
@@ -47,7 +47,7 @@ class FakeAudioOutput : public AudioOutput {
   AudioFormat format_;
   int buffer_frames_;
   OpenResult open_result_ = OpenResult::Opened;
-  Mixer* mixer_ = nullptr;
+  AudioSource* source_ = nullptr;
   bool started_ = false;
   Muting muting_ = Muting::Audible;
   int open_calls_ = 0;

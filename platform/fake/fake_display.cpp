@@ -16,8 +16,13 @@ bool FakeDisplay::restore_screen() {
 }
 
 void FakeDisplay::present(const Surface& back, int x, int y, VerticalBlank wait) {
-  presentations.push_back({x, y, back.width(), back.height(), wait});
+  presentations.push_back({x, y, back.width(), back.height(), wait, background});
   last_presented = back;
+}
+
+void FakeDisplay::fill_background(Rgb color) {
+  backgrounds.push_back(color);
+  background = color;
 }
 
 }  // namespace zarvel

@@ -1,10 +1,11 @@
-// A display for tests: records what is asked of it, can fail any set-up step, and can lose and
-// refuse to restore its screen surface.
+// A display for tests: records what is asked of it and what each present shows, can fail any
+// set-up step, and can lose and refuse to restore its screen surface.
 #pragma once
 
 #include <set>
 #include <vector>
 
+#include "pixels/colors.h"
 #include "platform/display_device.h"
 
 namespace zarvel {
@@ -19,7 +20,7 @@ class FakeDisplay final : public DisplayDevice {
   bool screen_lost() const override { return lost; }
   bool restore_screen() override;
   void present(const Surface& back, int x, int y, VerticalBlank wait) override;
-  void fill_background(Rgb color) override { backgrounds.push_back(color); }
+  void fill_background(Rgb color) override;
 
   // Script.
   std::set<DisplaySetupStep> failing_steps;
@@ -36,10 +37,12 @@ class FakeDisplay final : public DisplayDevice {
     int width;
     int height;
     VerticalBlank wait;
+    Rgb background;  // what the control shows around the back surface
   };
   std::vector<Presentation> presentations;
-  std::vector<Rgb> backgrounds;
+  std::vector<Rgb> backgrounds;  // every fill, in order
   Surface last_presented;
+  Rgb background = clBtnFace;  // the colour of the last fill, which presents show around
 
  private:
   PixelFormat format_;

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
+#include "platform/error_box.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/text_renderer.h"
+#include "platform/window_event.h"
 
 namespace zarvel {
 

@@ -1,13 +1,13 @@
 // The sound output over SDL's audio device: opened in the device's own format with a buffer
-// of about 10 ms, its callback running the mixer. Every way the device can be missing ends as
-// "no output", which the sound device absorbs; so does a format outside sane bounds.
+// of about 10 ms, its callback pulling from the sound source. Every way the device can be
+// missing ends as "no output", which the sound device absorbs; so does a format outside sane
+// bounds.
 #include <SDL.h>
 
 #include <optional>
 #include <span>
 #include <string_view>
 
-#include "platform/mixer.h"
 #include "platform/sdl/sdl_audio.h"
 
 namespace zarvel {
@@ -93,8 +93,8 @@ std::optional<SampleFormat> sample_format_of(SDL_AudioFormat format) {
   }
 }
 
-void run_mixer(void* userdata, Uint8* stream, int length) {
-  static_cast<Mixer*>(userdata)->mix(
+void fill_from_source(void* userdata, Uint8* stream, int length) {
+  static_cast<AudioSource*>(userdata)->mix(
       std::span(reinterpret_cast<std::byte*>(stream), static_cast<std::size_t>(length)));
 }
 
@@ -103,7 +103,7 @@ class SdlAudioOutput final : public AudioOutput {
   explicit SdlAudioOutput(std::optional<AudioFormat> requested) : requested_(requested) {}
   ~SdlAudioOutput() override { close(); }
 
-  AudioOpening open(Mixer& mixer) override {
+  AudioOpening open(AudioSource& source) override {
     close();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return AudioOpening{OpenResult::NoOutput};
     const std::optional<SDL_AudioSpec> wanted = desired_device_format();
@@ -112,12 +112,12 @@ class SdlAudioOutput final : public AudioOutput {
       return AudioOpening{OpenResult::NoOutput};
     }
     SDL_AudioSpec desired = *wanted;
-    desired.callback = &run_mixer;
-    desired.userdata = &mixer;
+    desired.callback = &fill_from_source;
+    desired.userdata = &source;
     SDL_AudioSpec obtained{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &desired, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
     if (device_ != 0 && !sample_format_of(obtained.format)) {
-      // A sample type the mixer does not write (another byte order, unsigned 16 bits): let SDL
+      // A sample type the source does not write (another byte order, unsigned 16 bits): let SDL
       // convert from floating point instead, keeping the device's rate and channels.
       SDL_CloseAudioDevice(device_);
       desired.format = AUDIO_F32SYS;
@@ -135,14 +135,14 @@ class SdlAudioOutput final : public AudioOutput {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return AudioOpening{OpenResult::NoOutput};
     }
-    mixer_ = &mixer;
-    mixer_->set_muted(muting_);
+    source_ = &source;
+    source_->set_muted(muting_);
     const AudioFormat format{obtained.freq, obtained.channels, *sample_format_of(obtained.format)};
     return AudioOpening{OpenResult::Opened, format, obtained.samples};
   }
 
   // Pausing takes the device's lock, which the audio thread holds while it runs the callback,
-  // so once it returns the mixer is idle.
+  // so once it returns the source is idle.
   void start() override {
     if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
   }
@@ -156,13 +156,13 @@ class SdlAudioOutput final : public AudioOutput {
     if (device_ == 0) return;
     SDL_CloseAudioDevice(device_);
     device_ = 0;
-    mixer_ = nullptr;
+    source_ = nullptr;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   void set_muted(Muting muting) override {
     muting_ = muting;
-    if (mixer_ != nullptr) mixer_->set_muted(muting);
+    if (source_ != nullptr) source_->set_muted(muting);
   }
 
   void wait(std::chrono::milliseconds duration) override {
@@ -217,7 +217,7 @@ class SdlAudioOutput final : public AudioOutput {
 
   std::optional<AudioFormat> requested_;
   SDL_AudioDeviceID device_ = 0;
-  Mixer* mixer_ = nullptr;
+  AudioSource* source_ = nullptr;
   Muting muting_ = Muting::Audible;
 };
 

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace zarvel {
 namespace {

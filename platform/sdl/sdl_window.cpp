@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/colors.h"
-#include "platform/errors.h"
+#include "base/errors.h"
+#include "pixels/colors.h"
 #include "platform/sdl/sdl_session_bus.h"
 #include "platform/sdl/sdl_stop_signals.h"
 #include "platform/sdl/sdl_window_framebuffer.h"

@@ -1,15 +1,15 @@
 // The main window on SDL2: the window itself (caption, outer geometry, icon, focus), its event
 // queue in the program's terms, the display device behind the drawing surface (a renderer with
 // one streaming texture, or the window's framebuffer where OpenGL is not to be had) and the
-// error box. No SDL type appears here, so app/ can include it.
+// error box. No SDL type appears here, so the wiring can include it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "platform/application.h"
 #include "platform/display_device.h"
+#include "platform/error_box.h"
 #include "platform/foreground.h"
 #include "platform/window_event.h"
 #include "platform/window_settings.h"

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "platform/pixel_format.h"
+#include "pixels/pixel_format.h"
 #include "platform/sdl/x11_indexed_window.h"
-#include "platform/surface.h"
+#include "pixels/surface.h"
 
 struct SDL_Window;
 struct SDL_Surface;

@@ -3,7 +3,7 @@
 // palette (SDL gives such a window a colour map with no colours in it).
 #pragma once
 
-#include "platform/pixel_format.h"
+#include "pixels/pixel_format.h"
 
 struct SDL_Window;
 

@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "app/form1_definition.h"
-#include "app/form_definition_reader.h"
+#include "shell/form_definition_reader.h"
 #include "app/unit1.h"
-#include "tests/app/fake_program_platform.h"
+#include "platform/fake/fake_program_platform.h"
 
 namespace {
 std::atomic<long> g_allocations{0};

@@ -1,5 +1,5 @@
-// The program on fakes: start-up and its errors, the first showing, the frame step's order and
-// gate, activation, and the run's end.
+// The program on fakes: start-up and its errors, the first showing, the frame step's counter,
+// activation, resize and the run's end (the presses and their sounds: test_press_sounds.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,16 +11,18 @@
 #include <vector>
 
 #include "app/form1_definition.h"
-#include "app/form_definition_reader.h"
+#include "shell/form_definition_reader.h"
 #include "app/program.h"
 #include "app/unit1.h"
-#include "platform/errors.h"
-#include "tests/app/fake_program_platform.h"
+#include "base/errors.h"
+#include "platform/fake/fake_program_platform.h"
+#include "tests/app/form_test_support.h"
 
 namespace zarvel {
 namespace {
 
 using testing_support::FakeProgramPlatform;
+using testing_support::FormFixture;
 
 std::vector<std::string> read_lines(const std::filesystem::path& path) {
   std::ifstream in(path);
@@ -275,21 +277,34 @@ TEST(Program, AWholeRunKeepsItsScreenshot) {
   std::filesystem::remove(shot);
 }
 
-struct FormFixture : ::testing::Test {
-  FakeProgramPlatform platform;
-  std::ostringstream errors;
-  TApplication application{platform.error_box(), errors};
-  StoredObject definition = read_form_definition(form1_definition());
-  CommandLine options;
-  std::unique_ptr<TForm1> form;
-
-  void make(std::uint32_t seed) {
-    options.seed = seed;
-    platform.open_window(window_settings_from(definition));
-    form = std::make_unique<TForm1>(definition, platform, application, options);
+TEST_F(FormFixture, TooFewPicturesOrSoundsEndTheStartUpNamingTheList) {
+  struct Case {
+    std::string_view list;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"DXImageList1", "DXImageList1 needs " + std::to_string(TForm1::kPictureCount) +
+                           " pictures, not " + std::to_string(TForm1::kPictureCount - 1)},
+      {"DXWaveList1", "DXWaveList1 needs " + std::to_string(TForm1::kSoundCount) +
+                          " sounds, not " + std::to_string(TForm1::kSoundCount - 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.list));
+    StoredObject shorter = definition;
+    for (StoredObject& component : shorter.children) {
+      if (component.name != c.list) continue;
+      for (StoredProperty& property : component.properties) {
+        if (property.name == "Items") property.value.items.pop_back();
+      }
+    }
+    try {
+      TForm1 form_with_less(shorter, platform, application, options);
+      ADD_FAILURE() << "no error raised";
+    } catch (const EReadError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
   }
-  void step() { form->DXTimer1Timer(form->DXTimer1, 1); }
-};
+}
 
 TEST_F(FormFixture, FormCreateRunsBeforeTheSurfaceExists) {
   make(7);
@@ -300,46 +315,19 @@ TEST_F(FormFixture, FormCreateRunsBeforeTheSurfaceExists) {
   EXPECT_TRUE(form->DXDraw1.CanDraw());
 }
 
-TEST_F(FormFixture, GateStopsTheSceneButNotThePress) {
-  make(11);
-  const FistSlots before = form->scene.Fists;
-  platform.keyboard_device.press(0x20);
-  step();  // not shown yet: the surface cannot draw
-  step();  // Space still held: no second press
-  EXPECT_EQ(form->scene.Fists, before);
-  EXPECT_EQ(form->scene.TitlePhase, 0);
-  EXPECT_TRUE(platform.fake_display().presentations.empty());
-  // The set-up's 32 draws and one sound draw, nothing more.
-  RandomGenerator replay(11);
-  for (int i = 0; i < 33; ++i) replay.RandomBelow(3);
-  EXPECT_EQ(form->random.RandomBelow(1 << 30), replay.RandomBelow(1 << 30));
-}
-
-TEST_F(FormFixture, TheSoundDrawComesBeforeTheBounceDrawsOfTheSameStep) {
-  make(21);
-  form->shown(276, 90);
-  for (FistSlot& fist : form->scene.Fists) fist = {100, 20, 1, 1};
-  form->scene.Fists[0] = {244, 20, 3, 1};  // bounces at the right edge in this step
-  RandomGenerator replay = form->random;
-  replay.RandomBelow(3);  // the sound
-  const std::int32_t bounce = replay.RandomBelow(3) + 1;
-  platform.keyboard_device.press(0x5A);  // Z
-  step();
-  EXPECT_EQ(form->scene.Fists[0].DX, -bounce);
-  EXPECT_EQ(form->scene.Fists[0].X, 247);
-}
-
-TEST_F(FormFixture, OnePressOneSoundHoweverLongTheKeyIsHeld) {
+TEST_F(FormFixture, TheStoredTimerStepsEveryTwoMillisecondsAndFramesWaitForTheVerticalBlank) {
   make(5);
   form->shown(276, 90);
-  for (FistSlot& fist : form->scene.Fists) fist = {100, 20, 1, 1};
-  for (int i = 0; i < 5; ++i) step();
-  RandomGenerator before = form->random;
-  platform.keyboard_device.press(0x20);
-  for (int i = 0; i < 10; ++i) step();  // fists stay inside: only sound draws count
-  RandomGenerator replay = before;
-  replay.RandomBelow(3);
-  EXPECT_EQ(form->random.RandomBelow(1 << 30), replay.RandomBelow(1 << 30));
+  ASSERT_TRUE(form->DXTimer1.attached());
+  form->DXTimer1.idle();
+  platform.fake_clock().advance(1);
+  form->DXTimer1.idle();
+  EXPECT_EQ(form->frame_steps(), 0u) << "1 ms after attaching";
+  platform.fake_clock().advance(1);
+  form->DXTimer1.idle();
+  EXPECT_EQ(form->frame_steps(), 1u) << "2 ms after attaching";
+  ASSERT_EQ(platform.fake_display().presentations.size(), 1u);
+  EXPECT_EQ(platform.fake_display().presentations[0].wait, VerticalBlank::Wait);
 }
 
 TEST_F(FormFixture, FocusMutesTheSoundsAndStopsTheTimer) {
@@ -352,25 +340,6 @@ TEST_F(FormFixture, FocusMutesTheSoundsAndStopsTheTimer) {
   application.activate();
   EXPECT_TRUE(form->DXTimer1.attached());
   EXPECT_EQ(platform.audio.muting(), Muting::Audible);
-}
-
-TEST_F(FormFixture, SpaceHeldWhileTheApplicationWasInactiveIsANewPressWhenItIsBack) {
-  make(31);
-  form->shown(276, 90);
-  for (FistSlot& fist : form->scene.Fists) fist = {100, 20, 1, 1};  // no bounce draws
-  platform.keyboard_device.press(0x20);
-  step();  // the press
-  step();  // still held: nothing new
-  const RandomGenerator before = form->random;
-  // No frame step runs while the application is inactive, and Space is still down when it is
-  // active again: that is a new press, one sound draw.
-  application.deactivate();
-  application.activate();
-  step();
-  step();
-  RandomGenerator replay = before;
-  replay.RandomBelow(3);
-  EXPECT_EQ(form->random.RandomBelow(1 << 30), replay.RandomBelow(1 << 30));
 }
 
 TEST_F(FormFixture, EachDrawnFrameCountsTheTitlePhaseDown) {

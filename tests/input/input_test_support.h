@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "input/input_state.h"
-#include "platform/stored_object.h"
+#include "shell/stored_object.h"
+#include "tests/support/stored_settings.h"
 
 namespace zarvel {
 
@@ -41,27 +42,6 @@ inline void PrintTo(const InputStateSet& set, std::ostream* out) {
 
 namespace test_support {
 
-inline StoredProperty boolean_setting(const std::string& name, bool value) {
-  StoredProperty property{name, {}};
-  property.value.kind = StoredValue::Kind::Identifier;
-  property.value.text = value ? "True" : "False";
-  return property;
-}
-
-inline StoredProperty integer_setting(const std::string& name, std::int64_t value) {
-  StoredProperty property{name, {}};
-  property.value.kind = StoredValue::Kind::Integer;
-  property.value.integer = value;
-  return property;
-}
-
-inline StoredProperty binary_setting(const std::string& name, std::vector<std::byte> bytes) {
-  StoredProperty property{name, {}};
-  property.value.kind = StoredValue::Kind::Binary;
-  property.value.binary = std::move(bytes);
-  return property;
-}
-
 // The bytes of Keyboard.Assigns exactly as app/unit1.dfm stores them (its hexadecimal block).
 inline std::vector<std::byte> stored_assigns_bytes() {
   std::ifstream file(std::string(ZARVEL_SOURCE_DIR) + "/app/unit1.dfm");
@@ -85,26 +65,26 @@ inline std::vector<std::byte> stored_assigns_bytes() {
 // The DXInput1 object's properties with the values the main window stores.
 inline std::vector<StoredProperty> stored_dx_input_properties() {
   return {
-      boolean_setting("ActiveOnly", true),
-      boolean_setting("Joystick.BindInputStates", true),
-      boolean_setting("Joystick.Enabled", true),
-      boolean_setting("Joystick.ForceFeedback", false),
-      boolean_setting("Joystick.AutoCenter", true),
-      integer_setting("Joystick.DeadZoneX", 50),
-      integer_setting("Joystick.DeadZoneY", 50),
-      integer_setting("Joystick.DeadZoneZ", 50),
-      integer_setting("Joystick.ID", 0),
-      integer_setting("Joystick.RangeX", 1000),
-      integer_setting("Joystick.RangeY", 1000),
-      integer_setting("Joystick.RangeZ", 1000),
-      boolean_setting("Keyboard.BindInputStates", true),
-      boolean_setting("Keyboard.Enabled", true),
-      boolean_setting("Keyboard.ForceFeedback", false),
-      binary_setting("Keyboard.Assigns", stored_assigns_bytes()),
-      boolean_setting("Mouse.BindInputStates", false),
-      boolean_setting("Mouse.Enabled", false),
-      boolean_setting("Mouse.ForceFeedback", false),
-      boolean_setting("UseDirectInput", true),
+      testing_support::boolean_setting("ActiveOnly", true),
+      testing_support::boolean_setting("Joystick.BindInputStates", true),
+      testing_support::boolean_setting("Joystick.Enabled", true),
+      testing_support::boolean_setting("Joystick.ForceFeedback", false),
+      testing_support::boolean_setting("Joystick.AutoCenter", true),
+      testing_support::integer_setting("Joystick.DeadZoneX", 50),
+      testing_support::integer_setting("Joystick.DeadZoneY", 50),
+      testing_support::integer_setting("Joystick.DeadZoneZ", 50),
+      testing_support::integer_setting("Joystick.ID", 0),
+      testing_support::integer_setting("Joystick.RangeX", 1000),
+      testing_support::integer_setting("Joystick.RangeY", 1000),
+      testing_support::integer_setting("Joystick.RangeZ", 1000),
+      testing_support::boolean_setting("Keyboard.BindInputStates", true),
+      testing_support::boolean_setting("Keyboard.Enabled", true),
+      testing_support::boolean_setting("Keyboard.ForceFeedback", false),
+      testing_support::binary_setting("Keyboard.Assigns", stored_assigns_bytes()),
+      testing_support::boolean_setting("Mouse.BindInputStates", false),
+      testing_support::boolean_setting("Mouse.Enabled", false),
+      testing_support::boolean_setting("Mouse.ForceFeedback", false),
+      testing_support::boolean_setting("UseDirectInput", true),
   };
 }
 

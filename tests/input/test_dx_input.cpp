@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "input/dx_input.h"
+#include "media/byte_writer.h"
 #include "input_test_support.h"
-#include "platform/errors.h"
+#include "tests/support/test_names.h"
+#include "base/errors.h"
 #include "platform/fake/fake_foreground.h"
 #include "platform/fake/fake_joystick.h"
 #include "platform/fake/fake_keyboard.h"
@@ -18,9 +21,9 @@
 namespace zarvel {
 namespace {
 
-using test_support::binary_setting;
-using test_support::boolean_setting;
-using test_support::integer_setting;
+using testing_support::binary_setting;
+using testing_support::boolean_setting;
+using testing_support::integer_setting;
 using test_support::stored_dx_input_properties;
 using test_support::with_setting;
 
@@ -130,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{"JoystickButtonWhileBehindCountsWhenBackInFront", "behind +joy1|front",
                   "01"},
         PressCase{"FailedJoystickReadReleasesItsButton", "+joy1|readfail|readok|",
-                  "1010"}));
+                  "1010"}),
+    testing_support::PrintedTestName());
 
 TEST(DXInput, PressLeftInTheSetStaysUntilEveryKeyIsReleased) {
   InputRig rig;
@@ -277,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BoundKeyCase{0x20, InputState::Button1},
                     BoundKeyCase{0x58, InputState::Button2},
                     BoundKeyCase{0x0D, InputState::Button2},
-                    BoundKeyCase{0x71, InputState::Button9}));
+                    BoundKeyCase{0x71, InputState::Button9}),
+    testing_support::PrintedTestName());
 
 // Every key of the stored table but Z and Space.
 constexpr std::uint8_t kUnreadKeys[] = {0x4B, 0x26, 0x68, 0x4A, 0x28, 0x62, 0x48, 0x25,
@@ -325,7 +330,7 @@ TEST_P(AssignCodes, OnlyCodesOneTo255MatchTheirKey) {
   std::vector<std::byte> bytes(432, std::byte{0});
   // Button1's row starts at 4 * 12 = 48; the code goes in its second place.
   const std::uint32_t code = GetParam().code;
-  for (int i = 0; i < 4; ++i) bytes[52 + i] = static_cast<std::byte>(code >> (8 * i));
+  write_u32_at(bytes, 52, code);
   InputRig rig(with_setting(stored_dx_input_properties(),
                             binary_setting("Keyboard.Assigns", std::move(bytes))));
   rig.input.loaded();
@@ -339,7 +344,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CodeCase{0x20, 0x20, true}, CodeCase{0x01, 0x01, true},
                     CodeCase{0xFF, 0xFF, true}, CodeCase{0x41, 0x20, false},
                     CodeCase{0x00, 0x00, false}, CodeCase{0x100, 0x00, false},
-                    CodeCase{0x120, 0x20, false}, CodeCase{0xFFFFFF20u, 0x20, false}));
+                    CodeCase{0x120, 0x20, false}, CodeCase{0xFFFFFF20u, 0x20, false}),
+    testing_support::PrintedTestName());
 
 TEST(DXInput, ActiveOnlyOffReportsWhileBehind) {
   InputRig rig(with_setting(stored_dx_input_properties(), boolean_setting("ActiveOnly", false)));
@@ -433,7 +439,8 @@ INSTANTIATE_TEST_SUITE_P(
                         DeadZoneCase{FakeJoystick::Axis::Z, -1.0, {}},
                         DeadZoneCase{FakeJoystick::Axis::Z, 1.0, {}}),
         testing::Values(std::pair<std::int32_t, std::int32_t>{0, 65535},
-                        std::pair<std::int32_t, std::int32_t>{-32768, 32767})));
+                        std::pair<std::int32_t, std::int32_t>{-32768, 32767})),
+    testing_support::PrintedTestName());
 
 struct ScaleCase {
   JoystickAxis axis;
@@ -475,11 +482,18 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{{500, -1000, 1000}, 1000, 0, 500},
                     ScaleCase{{1000, -1000, 1000}, 1000, 100, 0},
                     ScaleCase{{100, 100, 100}, 1000, 50, 0},  // an axis with no travel
-                    ScaleCase{{1000, -1000, 1000}, 0, 50, 0}));
+                    ScaleCase{{1000, -1000, 1000}, 0, 50, 0}),
+    testing_support::PrintedTestName());
 
 // Without a joystick, or with one that never answers, the program behaves as with an untouched
 // one: the same sets after every update of the same keyboard script.
 enum class JoystickSetup { Untouched, NoDevice, NoneAttached, OpenFails, ReadsFail };
+
+void PrintTo(JoystickSetup setup, std::ostream* out) {
+  static const char* const kNames[] = {"Untouched", "NoDevice", "NoneAttached", "OpenFails",
+                                       "ReadsFail"};
+  *out << kNames[static_cast<int>(setup)];
+}
 
 class NoJoystick : public testing::TestWithParam<JoystickSetup> {};
 
@@ -510,7 +524,8 @@ TEST_P(NoJoystick, BehavesAsAnUntouchedJoystick) {
 
 INSTANTIATE_TEST_SUITE_P(Setups, NoJoystick,
                          testing::Values(JoystickSetup::NoDevice, JoystickSetup::NoneAttached,
-                                         JoystickSetup::OpenFails, JoystickSetup::ReadsFail));
+                                         JoystickSetup::OpenFails, JoystickSetup::ReadsFail),
+                         testing_support::PrintedTestName());
 
 TEST(DXInputSetUp, LoadedOpensEachDeviceOnceAndUpdatesOnce) {
   InputRig rig;
@@ -565,7 +580,8 @@ TEST_P(JoystickNotSetUp, NeverOpenedAndNeverReports) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, JoystickNotSetUp,
     testing::Values(SkippedJoystickCase{"NotEnabled", boolean_setting("Joystick.Enabled", false)},
-                    SkippedJoystickCase{"NegativeId", integer_setting("Joystick.ID", -1)}));
+                    SkippedJoystickCase{"NegativeId", integer_setting("Joystick.ID", -1)}),
+    testing_support::PrintedTestName());
 
 TEST(DXInputSetUp, JoystickAttachedLaterIsNotUsed) {
   InputRig rig(stored_dx_input_properties(), 0);

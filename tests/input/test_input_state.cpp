@@ -3,9 +3,11 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 
 #include "input/input_state.h"
 #include "input_test_support.h"
+#include "tests/support/test_names.h"
 
 namespace zarvel {
 namespace {
@@ -17,6 +19,8 @@ struct LayoutCase {
   int number;
   Bytes bytes;
 };
+
+void PrintTo(const LayoutCase& layout, std::ostream* out) { *out << input_state_name(layout.state); }
 
 class InputStateLayout : public testing::TestWithParam<LayoutCase> {};
 
@@ -46,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LayoutCase{InputState::Button9, 12, {0, 0x10, 0, 0, 0}},
                     LayoutCase{InputState::Button21, 24, {0, 0, 0, 0x01, 0}},
                     LayoutCase{InputState::Button29, 32, {0, 0, 0, 0, 0x01}},
-                    LayoutCase{InputState::Button32, 35, {0, 0, 0, 0, 0x08}}));
+                    LayoutCase{InputState::Button32, 35, {0, 0, 0, 0, 0x08}}),
+    testing_support::PrintedTestName());
 
 TEST(InputStateSet, ButtonNumbersCountFromOne) {
   EXPECT_EQ(button_state(1), InputState::Button1);

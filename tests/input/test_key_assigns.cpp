@@ -7,7 +7,7 @@
 
 #include "input/dx_input.h"
 #include "input_test_support.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace zarvel {
 namespace {
@@ -64,7 +64,10 @@ TEST_P(KeyAssignsWrongSize, IsAReadErrorNamingTheProperty) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, KeyAssignsWrongSize, testing::Values(0u, 4u, 431u, 433u, 864u));
+INSTANTIATE_TEST_SUITE_P(Sizes, KeyAssignsWrongSize, testing::Values(0u, 4u, 431u, 433u, 864u),
+                         [](const testing::TestParamInfo<std::size_t>& size_case) {
+                           return "Bytes" + std::to_string(size_case.param);
+                         });
 
 }  // namespace
 }  // namespace zarvel

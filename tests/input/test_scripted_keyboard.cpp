@@ -11,7 +11,7 @@
 #include "input_test_support.h"
 #include "platform/fake/fake_foreground.h"
 #include "platform/fake/fake_keyboard.h"
-#include "platform/scripted_keyboard.h"
+#include "input/scripted_keyboard.h"
 
 namespace zarvel {
 namespace {

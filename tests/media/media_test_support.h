@@ -1,5 +1,6 @@
-// Helpers of the media tests: reading the tree's media files, little-endian fields, and small
-// builders of bitmaps, icons and RIFF files to feed the readers.
+// Helpers of the media tests: reading the tree's media files and their little-endian fields
+// (by hand, apart from the program's readers), and small builders of bitmaps, icons and RIFF
+// files to feed the readers, written with the program's byte writer.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/picture.h"
+#include "media/byte_writer.h"
+#include "pixels/picture.h"
 
 namespace zarvel::testing {
 
@@ -48,36 +50,6 @@ inline std::string text_at(std::span<const std::byte> b, std::size_t at, std::si
   return text;
 }
 
-inline void set_u8(Bytes& b, std::size_t at, std::uint32_t value) {
-  b[at] = static_cast<std::byte>(value & 0xFF);
-}
-inline void set_u16(Bytes& b, std::size_t at, std::uint32_t value) {
-  set_u8(b, at, value);
-  set_u8(b, at + 1, value >> 8);
-}
-inline void set_u32(Bytes& b, std::size_t at, std::uint32_t value) {
-  set_u16(b, at, value & 0xFFFF);
-  set_u16(b, at + 2, value >> 16);
-}
-
-inline void append_u8(Bytes& b, std::uint32_t value) {
-  b.push_back(static_cast<std::byte>(value & 0xFF));
-}
-inline void append_u16(Bytes& b, std::uint32_t value) {
-  append_u8(b, value);
-  append_u8(b, value >> 8);
-}
-inline void append_u32(Bytes& b, std::uint32_t value) {
-  append_u16(b, value & 0xFFFF);
-  append_u16(b, value >> 16);
-}
-inline void append_text(Bytes& b, std::string_view text) {
-  for (const char c : text) append_u8(b, static_cast<unsigned char>(c));
-}
-inline void append(Bytes& b, std::span<const std::byte> more) {
-  b.insert(b.end(), more.begin(), more.end());
-}
-
 inline Bytes prefix(std::span<const std::byte> bytes, std::size_t count) {
   return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
 }
@@ -87,7 +59,7 @@ inline Bytes picture_record(std::string_view class_name, std::span<const std::by
   Bytes record;
   append_u8(record, static_cast<std::uint32_t>(class_name.size()));
   append_text(record, class_name);
-  append(record, data);
+  append_bytes(record, data);
   return record;
 }
 
@@ -156,7 +128,7 @@ inline void append_index_rows(Bytes& out, const BitmapLayout& layout, bool top_d
       const auto shift = static_cast<unsigned>(8 - layout.bits_per_pixel - bit % 8);
       row[static_cast<std::size_t>(bit / 8)] |= static_cast<std::byte>(index << shift);
     }
-    append(out, row);
+    append_bytes(out, row);
   }
 }
 
@@ -181,7 +153,7 @@ inline Bytes icon_bytes(const BitmapLayout& layout, const std::vector<std::uint8
         row[static_cast<std::size_t>(x / 8)] |= static_cast<std::byte>(0x80U >> (x % 8));
       }
     }
-    append(image, row);
+    append_bytes(image, row);
   }
   Bytes out;
   append_u16(out, 0);
@@ -195,7 +167,7 @@ inline Bytes icon_bytes(const BitmapLayout& layout, const std::vector<std::uint8
   append_u16(out, 0);
   append_u32(out, static_cast<std::uint32_t>(image.size()));
   append_u32(out, 22);
-  append(out, image);
+  append_bytes(out, image);
   return out;
 }
 
@@ -203,7 +175,7 @@ inline Bytes icon_bytes(const BitmapLayout& layout, const std::vector<std::uint8
 inline void append_chunk(Bytes& out, std::string_view id, std::span<const std::byte> body) {
   append_text(out, id);
   append_u32(out, static_cast<std::uint32_t>(body.size()));
-  append(out, body);
+  append_bytes(out, body);
   if (body.size() % 2 != 0) append_u8(out, 0);
 }
 
@@ -238,7 +210,7 @@ inline Bytes riff_wave_header() {
 }
 
 inline void fix_riff_size(Bytes& riff) {
-  set_u32(riff, 4, static_cast<std::uint32_t>(riff.size() - 8));
+  write_u32_at(riff, 4, static_cast<std::uint32_t>(riff.size() - 8));
 }
 
 inline Bytes bytes_of(std::initializer_list<unsigned> values) {

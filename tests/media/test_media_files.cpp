@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "media_test_support.h"
+#include "tests/support/test_names.h"
 
 namespace zarvel::testing {
 namespace {
@@ -346,7 +347,8 @@ INSTANTIATE_TEST_SUITE_P(Fists, FistFile,
                          ::testing::Values(FistCase{"pesnica1.ico", 10},
                                            FistCase{"pesnica2.ico", 15},
                                            FistCase{"pesnica3.ico", 13},
-                                           FistCase{"pesnica4.ico", 6}));
+                                           FistCase{"pesnica4.ico", 6}),
+                         testing_support::PrintedTestName());
 
 TEST(FistColours, AreGreenWhiteMagentaAndTeal) {
   const std::array<Rgb3, 4> expected = {
@@ -428,7 +430,8 @@ TEST_P(SoundFile, StartsAndEndsOnSilenceAndNeverClips) {
 INSTANTIATE_TEST_SUITE_P(Sounds, SoundFile,
                          ::testing::Values(SoundCase{"roll2.wav", 24984, 1.133},
                                            SoundCase{"snaretun.wav", 43638, 1.979},
-                                           SoundCase{"cimbroll.wav", 25307, 1.148}));
+                                           SoundCase{"cimbroll.wav", 25307, 1.148}),
+                         testing_support::PrintedTestName());
 
 double zero_crossings_per_second(const std::vector<int>& s) {
   int crossings = 0;

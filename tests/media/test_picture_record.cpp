@@ -10,7 +10,7 @@
 #include "media/picture_record.h"
 #include "media/stored_records.h"
 #include "media_test_support.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace zarvel::testing {
 namespace {
@@ -166,12 +166,12 @@ TEST(IconRecord, TakesTheFirstOfSeveralImages) {
   Bytes file = icon_bytes(first, {});
   // A second directory entry whose image would not decode (4 bytes at the file's start); the
   // first image moves 16 bytes on.
-  set_u16(file, 4, 2);
+  write_u16_at(file, 4, 2);
   const Bytes second_entry(file.begin() + 6, file.begin() + 22);
   file.insert(file.begin() + 22, second_entry.begin(), second_entry.end());
-  set_u32(file, 18, 38);
-  set_u32(file, 30, 4);
-  set_u32(file, 34, 0);
+  write_u32_at(file, 18, 38);
+  write_u32_at(file, 30, 4);
+  write_u32_at(file, 34, 0);
   expect_picture(read_picture_record(picture_record("TIcon", file)), first, PictureClass::Icon);
 }
 
@@ -192,18 +192,18 @@ Bytes small_icon() { return icon_bytes(patterned(4, 4, 4), {}); }
 Bytes dib_record_with(std::size_t at, std::uint32_t value, int width = 4) {
   Bytes dib = small_dib();
   if (width == 4)
-    set_u32(dib, at, value);
+    write_u32_at(dib, at, value);
   else
-    set_u16(dib, at, value);
+    write_u16_at(dib, at, value);
   return picture_record("TDIB", dib);
 }
 
 Bytes icon_record_with(std::size_t at, std::uint32_t value, int width = 4) {
   Bytes icon = small_icon();
   if (width == 4)
-    set_u32(icon, at, value);
+    write_u32_at(icon, at, value);
   else
-    set_u16(icon, at, value);
+    write_u16_at(icon, at, value);
   return picture_record("TIcon", icon);
 }
 
@@ -277,14 +277,14 @@ const Malformed kMalformed[] = {
     {"IconMaskTruncated",
      [] {
        Bytes icon = small_icon();
-       set_u32(icon, 14, u32_at(icon, 14) - 1);
+       write_u32_at(icon, 14, u32_at(icon, 14) - 1);
        return picture_record("TIcon", icon);
      },
      "ends inside its transparency mask"},
     {"IconColourRowsTruncated",
      [] {
        Bytes icon = small_icon();
-       set_u32(icon, 14, 40 + 64 + 10);
+       write_u32_at(icon, 14, 40 + 64 + 10);
        return picture_record("TIcon", icon);
      },
      "ends inside its pixel rows"},

@@ -10,7 +10,8 @@
 #include "media/stored_records.h"
 #include "media/wave_record.h"
 #include "media_test_support.h"
-#include "platform/errors.h"
+#include "tests/support/test_names.h"
+#include "base/errors.h"
 
 namespace zarvel::testing {
 namespace {
@@ -62,14 +63,15 @@ TEST_P(SoundRecord, HasItsRiffSizeTenTooLargeAndOneFinalZeroByte) {
   // data, where the file already ends with its pad byte, the file itself.
   Bytes expected = file;
   if (n % 2 == 0) append_u8(expected, 0);
-  set_u32(expected, 4, u32_at(record, 4));
+  write_u32_at(expected, 4, u32_at(record, 4));
   EXPECT_EQ(record, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, SoundRecord,
                          ::testing::Values(SoundCase{"roll2.wav", 24984},
                                            SoundCase{"snaretun.wav", 43638},
-                                           SoundCase{"cimbroll.wav", 25307}));
+                                           SoundCase{"cimbroll.wav", 25307}),
+                         testing_support::PrintedTestName());
 
 TEST(StoredRecords, WaveRecordKeepsOnlyTheFormatAndTheDataOfAFile) {
   Bytes file = riff_wave_header();
@@ -103,7 +105,7 @@ void wav(const Bytes& file) { wave_record_from_wav_file(file); }
 
 Bytes title_file_with(std::size_t at, std::uint32_t value) {
   Bytes file = read_media("zarvel.bmp");
-  set_u32(file, at, value);
+  write_u32_at(file, at, value);
   return file;
 }
 
@@ -117,7 +119,7 @@ const BadFile kBadFiles[] = {
     {"BitmapTwentyFourBits",
      [] {
        Bytes file = read_media("zarvel.bmp");
-       set_u16(file, 14 + 14, 24);
+       write_u16_at(file, 14 + 14, 24);
        return file;
      },
      bmp, "only 1, 4 and 8"},
@@ -134,7 +136,7 @@ const BadFile kBadFiles[] = {
     {"WaveNotPcm",
      [] {
        Bytes file = read_media("roll2.wav");
-       set_u16(file, 20, 2);
+       write_u16_at(file, 20, 2);
        return file;
      },
      wav, "format tag 2"},

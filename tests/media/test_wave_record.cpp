@@ -9,7 +9,7 @@
 #include "media/stored_records.h"
 #include "media/wave_record.h"
 #include "media_test_support.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace zarvel::testing {
 namespace {
@@ -113,7 +113,7 @@ const Accepted kAccepted[] = {
     {"RiffSizeIsIgnored",
      [] {
        Bytes r = riff({{"fmt ", format_body({})}, {"data", samples_of({3})}});
-       set_u32(r, 4, 0xFFFFFFFF);
+       write_u32_at(r, 4, 0xFFFFFFFF);
        return r;
      },
      kStoredFormat,
@@ -121,7 +121,7 @@ const Accepted kAccepted[] = {
     {"RiffSizeOfZeroIsIgnored",
      [] {
        Bytes r = riff({{"fmt ", format_body({})}, {"data", samples_of({3})}});
-       set_u32(r, 4, 0);
+       write_u32_at(r, 4, 0);
        return r;
      },
      kStoredFormat,
@@ -188,7 +188,7 @@ const Malformed kMalformed[] = {
     {"NotWave",
      [] {
        Bytes r = with_format({});
-       set_u32(r, 8, 0x20495641);  // "AVI "
+       write_u32_at(r, 8, 0x20495641);  // "AVI "
        return r;
      },
      "form \"AVI \", not \"WAVE\""},
@@ -251,14 +251,14 @@ const Malformed kMalformed[] = {
     {"DataPastTheEnd",
      [] {
        Bytes r = riff({{"fmt ", format_body({})}, {"data", samples_of({1, 2, 3, 4})}});
-       set_u32(r, 40, 100);
+       write_u32_at(r, 40, 100);
        return r;
      },
      "\"data\" chunk of 100 bytes that runs past its end (4 bytes left)"},
     {"DataSizeHuge",
      [] {
        Bytes r = riff({{"fmt ", format_body({})}, {"data", samples_of({1, 2})}});
-       set_u32(r, 40, 0xFFFFFFFF);
+       write_u32_at(r, 40, 0xFFFFFFFF);
        return r;
      },
      "runs past its end"},
@@ -266,14 +266,14 @@ const Malformed kMalformed[] = {
      [] {
        Bytes r = riff(
            {{"fmt ", format_body({})}, {"LIST", samples_of({1, 2})}, {"data", samples_of({1})}});
-       set_u32(r, 40, 5000);
+       write_u32_at(r, 40, 5000);
        return r;
      },
      "\"LIST\" chunk of 5000 bytes"},
     {"FormatChunkPastTheEnd",
      [] {
        Bytes r = riff({{"fmt ", format_body({})}});
-       set_u32(r, 16, 17);
+       write_u32_at(r, 16, 17);
        return r;
      },
      "\"fmt \" chunk of 17 bytes"},

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/dx_image_list.h"
-#include "platform/picture.h"
+#include "display/dx_image_list.h"
+#include "pixels/picture.h"
 
 namespace zarvel::testing_support {
 

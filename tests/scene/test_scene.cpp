@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/colors.h"
-#include "platform/dx_draw.h"
+#include "pixels/colors.h"
+#include "display/dx_draw.h"
 #include "platform/fake/fake_display.h"
 #include "platform/fake/fake_events.h"
 #include "scene/cos_table.h"

@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/direct_draw_surface.h"
-#include "platform/picture_collection_item.h"
+#include "display/direct_draw_surface.h"
+#include "display/picture_collection_item.h"
 
 namespace zarvel::title_test {
 

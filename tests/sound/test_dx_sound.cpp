@@ -8,18 +8,18 @@
 #include <optional>
 #include <string>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/fake/fake_audio_output.h"
 #include "sound/dx_wave_list.h"
-#include "stored_sounds.h"
+#include "tests/support/stored_settings.h"
 
 namespace zarvel {
 namespace {
 
-using testing::ItemSettings;
-using testing::sound_properties;
-using testing::test_samples;
-using testing::wave_list_properties;
+using testing_support::ItemSettings;
+using testing_support::sound_properties;
+using testing_support::test_samples;
+using testing_support::wave_list_properties;
 
 constexpr AudioFormat kExactFormat{22050, 1, SampleFormat::Signed16};
 

@@ -9,21 +9,22 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "media/stored_records.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/fake/fake_audio_output.h"
 #include "sound/dx_sound.h"
 #include "sound/dx_wave_list.h"
-#include "stored_sounds.h"
+#include "tests/support/stored_settings.h"
 
 namespace zarvel {
 namespace {
 
-using testing::ItemSettings;
-using testing::test_samples;
+using testing_support::ItemSettings;
+using testing_support::test_samples;
 
 double value_16(std::uint8_t sample) { return (sample - 128) * 256.0; }
 
@@ -53,8 +54,8 @@ class WaveItemTest : public ::testing::Test {
  protected:
   // Opened at the sounds' own rate in mono 16 bits, so every output sample is exact.
   void open(std::initializer_list<ItemSettings> items) {
-    sound_.load(testing::sound_properties());
-    list_.load(testing::wave_list_properties(items));
+    sound_.load(testing_support::sound_properties());
+    list_.load(testing_support::wave_list_properties(items));
     list_.link(sound_);
     sound_.loaded();
   }
@@ -83,7 +84,7 @@ TEST_F(WaveItemTest, ReadsItsStoredSettingsAndWave) {
 
 TEST_F(WaveItemTest, AMalformedWaveRecordFailsWhileTheDefinitionIsRead) {
   std::vector<StoredProperty> properties =
-      testing::wave_list_properties({{"roll2", test_samples(10)}});
+      testing_support::wave_list_properties({{"roll2", test_samples(10)}});
   std::vector<std::byte>& record = properties[1].value.items[0].properties[3].value.binary;
   record[8] = std::byte{'X'};  // "WAVE" becomes "XAVE"
   EXPECT_THROW(list_.load(properties), EReadError);
@@ -178,8 +179,8 @@ TEST_F(WaveItemTest, AtMaxPlayingCountTheFirstCopyMovesToTheEndAndRestarts) {
     FakeAudioOutput output(AudioFormat{22050, 1, SampleFormat::Signed16});
     TDXSound sound(output);
     TDXWaveList list;
-    sound.load(testing::sound_properties());
-    list.load(testing::wave_list_properties({{"roll2", samples, false, limit}}));
+    sound.load(testing_support::sound_properties());
+    list.load(testing_support::wave_list_properties({{"roll2", samples, false, limit}}));
     list.link(sound);
     sound.loaded();
     TWaveCollectionItem& limited = list.Items(0);
@@ -263,8 +264,7 @@ TEST_F(WaveItemTest, TheThreeStoredSoundsLoadWithTheirLengths) {
   };
   const std::vector<MediaCase> media{
       {"roll2.wav", 24984}, {"snaretun.wav", 43638}, {"cimbroll.wav", 25307}};
-  StoredProperty items{"Items", {}};
-  items.value.kind = StoredValue::Kind::Collection;
+  std::vector<StoredItem> items;
   for (const MediaCase& medium : media) {
     std::ifstream in(std::string(ZARVEL_SOURCE_DIR) + "/media/" + medium.file, std::ios::binary);
     ASSERT_TRUE(in) << medium.file;
@@ -272,11 +272,12 @@ TEST_F(WaveItemTest, TheThreeStoredSoundsLoadWithTheirLengths) {
                                  std::istreambuf_iterator<char>());
     std::vector<std::byte> file(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) file[i] = static_cast<std::byte>(text[i]);
-    items.value.items.push_back(
-        StoredItem{{testing::binary("Wave.WAVE", wave_record_from_wav_file(file))}});
+    items.push_back(
+        StoredItem{{testing_support::binary_setting("Wave.WAVE", wave_record_from_wav_file(file))}});
   }
-  sound_.load(testing::sound_properties());
-  list_.load({testing::identifier("DXSound", "DXSound1"), items});
+  sound_.load(testing_support::sound_properties());
+  list_.load({testing_support::identifier_setting("DXSound", "DXSound1"),
+              testing_support::collection_setting("Items", std::move(items))});
   list_.link(sound_);
   sound_.loaded();
   for (std::size_t index = 0; index < media.size(); ++index) {

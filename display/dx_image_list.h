@@ -1,0 +1,46 @@
+// TDXImageList: the pictures of the program, bound to a drawing surface. Each item becomes a
+// drawable in the back surface's format when the surface is set up, again after the surfaces
+// were restored, and is dropped when the surface is released.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "display/dx_draw.h"
+#include "display/picture_collection_item.h"
+#include "shell/stored_object.h"
+
+namespace zarvel {
+
+class TDXImageList final : public DrawListener {
+ public:
+  // Turns a stored `Picture.Data` record into a picture (the media reader).
+  using PictureReader = std::function<Picture(std::span<const std::byte>)>;
+
+  // The stored settings: the items with their Name, PatternWidth, PatternHeight,
+  // SystemMemory, Transparent, TransparentColor and Picture.Data.
+  void load(const std::vector<StoredProperty>& properties, const PictureReader& read_picture);
+  TDXImageList() = default;
+  ~TDXImageList() override;
+  TDXImageList(const TDXImageList&) = delete;
+  TDXImageList& operator=(const TDXImageList&) = delete;
+
+  // The `DXDraw` link, resolved once the definition has been read.
+  void link(TDXDraw& draw);
+
+  std::vector<TPictureCollectionItem> Items;
+  // Built from the items' colours at scene set-up.
+  zarvel::ColorTable ColorTable{};
+
+  void dxdraw_notify(TDXDraw& sender, DrawNotification notification) override;
+  void dxdraw_destroyed(TDXDraw& sender) override;
+
+ private:
+  TDXDraw* draw_ = nullptr;
+  void make_drawables(const TDXDraw& draw);
+  void drop_drawables();
+};
+
+}  // namespace zarvel

@@ -1,0 +1,147 @@
+// The PNG writer on libpng: the surface converted and written one row at a time, every write
+// checked, and the reason of a failure kept for the message.
+#include "pixels/png_file.h"
+
+#include <png.h>
+#include <sys/stat.h>
+
+#include <bit>
+#include <cerrno>
+#include <csetjmp>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "base/errors.h"
+
+namespace zarvel {
+namespace {
+
+// What the callbacks share with the writer: the file, and why writing stopped.
+struct WriteState {
+  std::FILE* file = nullptr;
+  int error = 0;            // the errno of a failed write or flush
+  std::string message;      // libpng's own message otherwise
+};
+
+WriteState& state_of(png_structp png) { return *static_cast<WriteState*>(png_get_io_ptr(png)); }
+
+void write_data(png_structp png, png_bytep data, png_size_t length) {
+  WriteState& state = state_of(png);
+  errno = 0;
+  if (std::fwrite(data, 1, length, state.file) != length) {
+    state.error = errno != 0 ? errno : EIO;
+    png_error(png, "write failed");
+  }
+}
+
+void flush_data(png_structp png) {
+  WriteState& state = state_of(png);
+  errno = 0;
+  if (std::fflush(state.file) != 0) {
+    state.error = errno != 0 ? errno : EIO;
+    png_error(png, "write failed");
+  }
+}
+
+// libpng's errors come back here and jump out of the library; nothing is printed.
+void on_error(png_structp png, png_const_charp message) {
+  WriteState& state = *static_cast<WriteState*>(png_get_error_ptr(png));
+  if (state.error == 0) {
+    try {
+      state.message = message;
+    } catch (...) {  // no exception may cross libpng's frames
+    }
+  }
+  png_longjmp(png, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+// Every call that can jump back on an error is in here, and nothing here has a destructor for
+// the jump to skip. Returns whether the whole picture went out.
+bool encode(png_structp png, png_infop info, const Surface& surface, std::byte* row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(surface.width()),
+               static_cast<png_uint_32>(surface.height()), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  // Each row is converted to 0x00RRGGBB words; libpng drops the unused byte and puts the other
+  // three in the file's order.
+  if constexpr (std::endian::native == std::endian::little) {
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+  } else {
+    png_set_filler(png, 0, PNG_FILLER_BEFORE);
+  }
+  for (int y = 0; y < surface.height(); ++y) {
+    convert_rows_to_xrgb8888(surface, y, 1, row, surface.width() * 4);
+    png_write_row(png, reinterpret_cast<png_bytep>(row));
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+PngFile::PngFile(std::string path) : path_(std::move(path)) {
+  file_ = std::fopen(path_.c_str(), "wb");
+  if (file_ == nullptr) throw EOSError("Cannot write " + path_ + ": " + std::strerror(errno));
+  struct stat made {};
+  if (::fstat(fileno(file_), &made) == 0 && S_ISREG(made.st_mode)) {
+    plain_file_ = true;
+    device_ = made.st_dev;
+    inode_ = made.st_ino;
+  }
+}
+
+PngFile::~PngFile() { discard(); }
+
+void PngFile::remove_made_file() {
+  // Only the plain file made at the start, if the name still leads to it: never a device such
+  // as /dev/full, nor a file someone put in its place since.
+  struct stat now {};
+  if (plain_file_ && ::stat(path_.c_str(), &now) == 0 && now.st_dev == device_ &&
+      now.st_ino == inode_) {
+    std::remove(path_.c_str());
+  }
+}
+
+void PngFile::discard() {
+  if (file_ == nullptr) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  remove_made_file();
+}
+
+void PngFile::write(const Surface& surface) {
+  if (file_ == nullptr) throw std::logic_error("the screenshot file is written once");
+  WriteState state;
+  state.file = file_;
+  std::vector<std::byte> row(static_cast<std::size_t>(surface.width()) * 4);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_error, on_warning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  bool whole = false;
+  if (png != nullptr && info != nullptr) {
+    png_set_write_fn(png, &state, write_data, flush_data);
+    whole = encode(png, info, surface, row.data());
+  } else {
+    state.message = "out of memory";
+  }
+  png_destroy_write_struct(&png, &info);
+
+  // The last bytes leave the stream's buffer here, and some file systems report only at close.
+  errno = 0;
+  if (whole && std::fflush(file_) != 0) state.error = errno != 0 ? errno : EIO;
+  errno = 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (whole && state.error == 0 && !closed) state.error = errno != 0 ? errno : EIO;
+  if (whole && state.error == 0) return;
+  remove_made_file();
+  throw EOSError("Cannot write " + path_ + ": " +
+                 (state.error != 0 ? std::string(std::strerror(state.error)) : state.message));
+}
+
+}  // namespace zarvel

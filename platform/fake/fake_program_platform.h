@@ -1,0 +1,70 @@
+// The whole program on fakes: a display that can fail, a clock the event source moves, a
+// keyboard and joystick the test presses, a sound output that mixes on request.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+
+#include "platform/program_platform.h"
+#include "platform/fake/fake_audio_output.h"
+#include "platform/fake/fake_display.h"
+#include "platform/fake/fake_events.h"
+#include "platform/fake/fake_foreground.h"
+#include "platform/fake/fake_joystick.h"
+#include "platform/fake/fake_keyboard.h"
+
+namespace zarvel::testing_support {
+
+class FakeProgramPlatform final : public ProgramPlatform {
+ public:
+  FakeProgramPlatform() : events_(clock_) {}
+
+  void open_window(const WindowSettings& settings) override {
+    if (window_fails) throw std::runtime_error("no display");
+    window = settings;
+    window_open = true;
+  }
+  void set_window_icon(const std::vector<std::uint32_t>& argb) override { icon = argb; }
+  std::pair<int, int> show_window() override {
+    shown = true;
+    return client_size;
+  }
+  void set_display_loss_handler(DisplayLossHandler* handler) override {
+    display_loss_handler = handler;
+  }
+  EventSource& events() override { return events_; }
+  DisplayDevice& display() override { return display_; }
+  const ForegroundWindow& foreground() const override { return foreground_; }
+  ErrorBox& error_box() override { return box; }
+  TextRenderer& text_renderer() override { return text; }
+  const MillisecondClock& clock() const override { return clock_; }
+  AudioOutput& audio_output() override { return audio; }
+  KeyboardDevice* keyboard() override { return &keyboard_device; }
+  JoystickDevice* joystick() override { return &joystick_device; }
+
+  FakeClock& fake_clock() { return clock_; }
+  FakeEventSource& fake_events() { return events_; }
+  FakeDisplay& fake_display() { return display_; }
+  FakeForeground& fake_foreground() { return foreground_; }
+
+  bool window_fails = false;
+  bool window_open = false;
+  bool shown = false;
+  std::pair<int, int> client_size{276, 90};
+  WindowSettings window;
+  std::vector<std::uint32_t> icon;
+  DisplayLossHandler* display_loss_handler = nullptr;
+  RecordingErrorBox box;
+  BlockTextRenderer text;
+  FakeAudioOutput audio;
+  FakeKeyboard keyboard_device;
+  FakeJoystick joystick_device;
+
+ private:
+  FakeClock clock_{5000};
+  FakeEventSource events_;
+  FakeDisplay display_;
+  FakeForeground foreground_;
+};
+
+}  // namespace zarvel::testing_support

@@ -1,0 +1,55 @@
+// What the program runs on, made before the main window: the SDL window and devices for a
+// normal run, an off-screen display for --headless, scripted fakes in tests. The start-up asks
+// it for the window once the main window's stored settings are known.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/audio_output.h"
+#include "platform/clock.h"
+#include "platform/display_device.h"
+#include "platform/display_loss.h"
+#include "platform/error_box.h"
+#include "platform/foreground.h"
+#include "platform/joystick_device.h"
+#include "platform/keyboard_device.h"
+#include "platform/text_renderer.h"
+#include "platform/window_event.h"
+#include "platform/window_settings.h"
+
+namespace zarvel {
+
+class ProgramPlatform {
+ public:
+  virtual ~ProgramPlatform() = default;
+
+  // Makes the main window (hidden). Raises when there is no display to make it on; that ends
+  // the start-up.
+  virtual void open_window(const WindowSettings& settings) = 0;
+  // The window's icon: 32 x 32 pixels, 0xAARRGGBB, top row first.
+  virtual void set_window_icon(const std::vector<std::uint32_t>& argb) = 0;
+  // Shows it and gives the client area's size (the drawing control's size from then on).
+  virtual std::pair<int, int> show_window() = 0;
+
+  // Told when the display goes away for good (null: only a line on standard error); the
+  // process then ends with exit code 1. The handler must outlive the window, or be taken back.
+  virtual void set_display_loss_handler(DisplayLossHandler* handler) = 0;
+
+  // Valid once the window is open.
+  virtual EventSource& events() = 0;
+  virtual DisplayDevice& display() = 0;
+  virtual const ForegroundWindow& foreground() const = 0;
+
+  // Valid from construction.
+  virtual ErrorBox& error_box() = 0;
+  virtual TextRenderer& text_renderer() = 0;
+  virtual const MillisecondClock& clock() const = 0;
+  virtual AudioOutput& audio_output() = 0;
+  // Null when the platform has none.
+  virtual KeyboardDevice* keyboard() = 0;
+  virtual JoystickDevice* joystick() = 0;
+};
+
+}  // namespace zarvel

@@ -1,0 +1,95 @@
+// Wiring SDL2's services into the program's platform.
+#include "platform/sdl/sdl_program_platform.h"
+
+#include <optional>
+
+#include "base/errors.h"
+#include "platform/headless_display.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_input_devices.h"
+#include "platform/sdl/sdl_text.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/x11_display_loss.h"
+
+namespace zarvel {
+namespace {
+
+// Without a window there is nothing to put a box on: the text is on standard error already.
+class NoErrorBox final : public ErrorBox {
+ public:
+  void show(std::string_view, std::string_view) override {}
+};
+
+class SdlProgramPlatform final : public ProgramPlatform {
+ public:
+  SdlProgramPlatform(DisplayMode mode, int headless_width, int headless_height)
+      : mode_(mode), headless_width_(headless_width), headless_height_(headless_height) {
+    audio_ = make_sdl_audio_output();
+    joystick_ = make_sdl_joystick();
+    if (mode_ == DisplayMode::Window) keyboard_ = make_sdl_keyboard();
+  }
+
+  void open_window(const WindowSettings& settings) override {
+    if (mode_ == DisplayMode::Window) window_.emplace(settings);
+  }
+  void set_window_icon(const std::vector<std::uint32_t>& argb) override {
+    if (window_) window_->set_icon(argb);
+  }
+  std::pair<int, int> show_window() override {
+    if (!window_) return {headless_width_, headless_height_};
+    window_->show();
+    return {window_->client_width(), window_->client_height()};
+  }
+
+  void set_display_loss_handler(DisplayLossHandler* handler) override {
+    set_x11_display_loss_handler(handler);
+  }
+
+  EventSource& events() override {
+    if (window_) return *window_;
+    return headless_events_;
+  }
+  DisplayDevice& display() override {
+    if (window_) return *window_;
+    return headless_display_;
+  }
+  const ForegroundWindow& foreground() const override {
+    if (window_) return *window_;
+    return headless_display_;
+  }
+  ErrorBox& error_box() override {
+    if (mode_ == DisplayMode::Window) return window_box_;
+    return no_box_;
+  }
+  TextRenderer& text_renderer() override { return text_; }
+  const MillisecondClock& clock() const override { return clock_; }
+  AudioOutput& audio_output() override { return *audio_; }
+  KeyboardDevice* keyboard() override { return keyboard_.get(); }
+  JoystickDevice* joystick() override { return joystick_.get(); }
+
+ private:
+  DisplayMode mode_;
+  int headless_width_;
+  int headless_height_;
+  SdlLibrary library_;
+  SystemClock clock_;
+  SdlTextRenderer text_;
+  SdlErrorBox window_box_;
+  NoErrorBox no_box_;
+  SdlEventSource headless_events_;
+  HeadlessDisplay headless_display_;
+  std::unique_ptr<AudioOutput> audio_;
+  std::unique_ptr<JoystickDevice> joystick_;
+  std::unique_ptr<KeyboardDevice> keyboard_;
+  // Last, so that it goes first: the window before the devices and SDL itself.
+  std::optional<SdlWindow> window_;
+};
+
+}  // namespace
+
+std::unique_ptr<ProgramPlatform> make_sdl_program_platform(DisplayMode mode, int headless_width,
+                                                           int headless_height) {
+  return std::make_unique<SdlProgramPlatform>(mode, headless_width, headless_height);
+}
+
+}  // namespace zarvel

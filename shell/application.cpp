@@ -1,0 +1,78 @@
+// The message loop, activation and the default exception handler.
+#include "shell/application.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "base/errors.h"
+
+namespace zarvel {
+
+std::string with_full_stop(std::string_view message) {
+  std::string text(message);
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  return text;
+}
+
+TApplication::TApplication(ErrorBox& error_box, std::ostream& error_stream)
+    : error_box_(error_box), error_stream_(error_stream) {}
+
+void TApplication::activate() {
+  if (active_) return;
+  active_ = true;
+  // Copy: a listener may remove itself while being told.
+  const std::vector<ActivationListener*> listeners = activation_listeners_;
+  for (ActivationListener* listener : listeners) listener->application_activated();
+}
+
+void TApplication::deactivate() {
+  if (!active_) return;
+  active_ = false;
+  const std::vector<ActivationListener*> listeners = activation_listeners_;
+  for (ActivationListener* listener : listeners) listener->application_deactivated();
+}
+
+void TApplication::add_activation_listener(ActivationListener& listener) {
+  activation_listeners_.push_back(&listener);
+}
+
+void TApplication::remove_activation_listener(ActivationListener& listener) {
+  std::erase(activation_listeners_, &listener);
+}
+
+void TApplication::run(EventSource& events, WindowEventHandler& window) {
+  while (!terminated_) {
+    try {
+      if (std::optional<WindowEvent> event = events.poll()) {
+        dispatch(*event, window);
+        continue;
+      }
+      std::optional<std::uint32_t> sleep_ms;  // forever unless the idle handler says otherwise
+      if (idle_handler_ != nullptr) {
+        sleep_ms = idle_handler_->idle();
+        if (terminated_ || *sleep_ms == 0) continue;
+      }
+      if (std::optional<WindowEvent> event = events.wait(sleep_ms)) dispatch(*event, window);
+    } catch (const std::exception& error) {
+      show_exception(error);
+    }
+  }
+}
+
+void TApplication::dispatch(const WindowEvent& event, WindowEventHandler& window) {
+  switch (event.kind) {
+    case WindowEventKind::Quit: terminate(); break;
+    case WindowEventKind::FocusGained: activate(); break;
+    case WindowEventKind::FocusLost: deactivate(); break;
+    default: window.handle(event); break;
+  }
+}
+
+void TApplication::show_exception(const std::exception& error) {
+  if (dynamic_cast<const EAbort*>(&error) != nullptr) return;
+  const std::string text = with_full_stop(error.what());
+  error_stream_ << Title << ": " << text << std::endl;
+  error_box_.show(Title, text);
+}
+
+}  // namespace zarvel

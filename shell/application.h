@@ -1,0 +1,89 @@
+// TApplication: the message loop with its one idle handler, the application's activation, and
+// the error box every escaping exception ends in. One per program, made before the main window.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/error_box.h"
+#include "platform/window_event.h"
+
+namespace zarvel {
+
+// The idle step's answer: how long the loop may sleep before asking again (0: come straight
+// back). The loop still wakes at once for any event.
+class IdleHandler {
+ public:
+  virtual ~IdleHandler() = default;
+  virtual std::uint32_t idle() = 0;
+};
+
+// Told when the application as a whole is activated or deactivated.
+class ActivationListener {
+ public:
+  virtual ~ActivationListener() = default;
+  virtual void application_activated() = 0;
+  virtual void application_deactivated() = 0;
+};
+
+// Receives the window events that are not the application's own (resize, repaint, loss...).
+class WindowEventHandler {
+ public:
+  virtual ~WindowEventHandler() = default;
+  virtual void handle(const WindowEvent& event) = 0;
+};
+
+// The error box text: the message, with a full stop added when its last character sorts
+// after "." (a letter or digit does, ")" does not).
+std::string with_full_stop(std::string_view message);
+
+class TApplication {
+ public:
+  TApplication(ErrorBox& error_box, std::ostream& error_stream);
+
+  std::string Title;
+
+  // Active from creation until told otherwise; then follows the activation notices.
+  bool active() const { return active_; }
+  void activate();
+  void deactivate();
+  void add_activation_listener(ActivationListener& listener);
+  void remove_activation_listener(ActivationListener& listener);
+
+  // The one idle handler slot: the frame timer takes it when it attaches, empties it when it
+  // detaches.
+  void set_idle_handler(IdleHandler* handler) { idle_handler_ = handler; }
+  IdleHandler* idle_handler() const { return idle_handler_; }
+
+  // Runs the message loop until the quit message is taken. Each turn takes the next waiting
+  // event or, when none is waiting, runs the idle step; when the idle step has nothing due
+  // (or there is no idle handler) the loop sleeps until the next event or until the time the
+  // idle step named, instead of spinning.
+  void run(EventSource& events, WindowEventHandler& window);
+
+  // Posts the quit message: the loop ends when it takes it, after the current turn.
+  void terminate() { terminated_ = true; }
+  bool terminated() const { return terminated_; }
+
+  // The application's default handler: nothing for EAbort; otherwise the message with its
+  // full stop in the error box captioned Title, and on the error stream. Returns when the box
+  // is closed, and the program goes on.
+  void show_exception(const std::exception& error);
+
+ private:
+  void dispatch(const WindowEvent& event, WindowEventHandler& window);
+
+  ErrorBox& error_box_;
+  std::ostream& error_stream_;
+  bool active_ = true;
+  bool terminated_ = false;
+  IdleHandler* idle_handler_ = nullptr;
+  std::vector<ActivationListener*> activation_listeners_;
+};
+
+}  // namespace zarvel

@@ -1,0 +1,180 @@
+// The screenshot file: every pixel format saved exactly as shown, read back through libpng; the
+// file made at once; failures named with their reason; nothing half-made left behind.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "pixels/png_file.h"
+#include "pixels/surface.h"
+
+namespace zarvel {
+namespace {
+
+// A name of this process and test alone, so that parallel runs never share a file.
+std::filesystem::path temporary_file(const std::string& name) {
+  std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::replace(test.begin(), test.end(), '/', '-');
+  return std::filesystem::temp_directory_path() /
+         ("zarvel-png-" + std::to_string(::getpid()) + "-" + test + "-" + name);
+}
+
+// The file as 8-bit RGB, read by libpng's own reader.
+std::vector<Rgb> read_rgb(const std::filesystem::path& path, int& width, int& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+    ADD_FAILURE() << "libpng cannot read " << path << ": " << image.message;
+    return {};
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) == 0) {
+    ADD_FAILURE() << "libpng cannot read " << path << ": " << image.message;
+    return {};
+  }
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  std::vector<Rgb> pixels;
+  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2]});
+  return pixels;
+}
+
+class PngEveryFormat : public ::testing::TestWithParam<PixelFormat> {};
+
+TEST_P(PngEveryFormat, SavesEveryPixelAsShown) {
+  // An odd width, so that the surface's rows are padded; values that reach every field's
+  // ends, so that the bit replication of 5- and 6-bit fields shows.
+  const PixelFormat format = GetParam();
+  Surface surface(7, 5, format);
+  for (std::size_t i = 0; i < 256; ++i) {
+    surface.palette()[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 7),
+                            static_cast<std::uint8_t>(255 - i)};
+  }
+  const auto mask = static_cast<std::uint32_t>((std::uint64_t{1} << traits(format).bits_per_pixel) - 1);
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      surface.set_pixel(x, y, (static_cast<std::uint32_t>(x * 0x9E3779B9u + y * 0x7F4A7C15u) ^
+                               (y == 0 ? 0xFFFFFFFFu : 0)) & mask);
+    }
+  }
+  const auto path = temporary_file("every.png");
+  PngFile file(path.string());
+  file.write(surface);
+  int width = 0;
+  int height = 0;
+  const std::vector<Rgb> pixels = read_rgb(path, width, height);
+  ASSERT_EQ(width, 7);
+  ASSERT_EQ(height, 5);
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      EXPECT_EQ(pixels[static_cast<std::size_t>(y * 7 + x)],
+                displayed_color(format, surface.palette(), surface.pixel(x, y)))
+          << traits(format).name << " at " << x << "," << y;
+    }
+  }
+  std::filesystem::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(PngFile, PngEveryFormat, ::testing::ValuesIn(kAllPixelFormats));
+
+std::string failure_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EOSError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+TEST(PngFile, AFileThatCannotBeMadeFailsAtOnceWithTheReason) {
+  const auto folder = temporary_file("folder");
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(failure_of([&] { PngFile file((folder / "missing" / "x.png").string()); }),
+            "Cannot write " + (folder / "missing" / "x.png").string() + ": No such file or directory");
+  EXPECT_EQ(failure_of([&] { PngFile file(folder.string()); }),
+            "Cannot write " + folder.string() + ": Is a directory");
+  std::filesystem::remove_all(folder);
+}
+
+// Through a link to the device, so that a removal that is not meant for devices would take the
+// link away, never the device itself.
+TEST(PngFile, AFullDeviceFailsWithTheReasonAndIsLeftAlone) {
+  ASSERT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  const auto link = temporary_file("full.png");
+  std::filesystem::create_symlink("/dev/full", link);
+  Surface surface(64, 64, PixelFormat::Xrgb8888);
+  surface.fill(0x123456);
+  PngFile file(link.string());
+  EXPECT_EQ(failure_of([&] { file.write(surface); }),
+            "Cannot write " + link.string() + ": No space left on device");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  std::filesystem::remove(link);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+// Whether a plain file that cannot take the whole picture (the process may write only 100
+// bytes a file) is removed, not left half-made, with the reason named; run in a child process,
+// which alone has that limit.
+bool half_written_file_is_removed(const std::filesystem::path& path) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{100, 100};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  Surface surface(256, 256, PixelFormat::Xrgb8888);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      surface.set_pixel(x, y, static_cast<std::uint32_t>(x) * 0x9E3779B9u ^ static_cast<std::uint32_t>(y) * 0x85EBCA6Bu);
+    }
+  }
+  PngFile file(path.string());
+  const bool made = std::filesystem::exists(path);
+  const std::string failure = failure_of([&] { file.write(surface); });
+  return made && !std::filesystem::exists(path) &&
+         failure == "Cannot write " + path.string() + ": File too large";
+}
+
+TEST(PngFileDeathTest, AHalfWrittenFileIsRemoved) {
+  const auto path = temporary_file("half.png");
+  EXPECT_EXIT(std::exit(half_written_file_is_removed(path) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  std::filesystem::remove(path);
+}
+
+TEST(PngFile, TheFileIsMadeAtOnceAndRemovedWhenNothingIsWritten) {
+  const auto discarded = temporary_file("discarded.png");
+  const auto dropped = temporary_file("dropped.png");
+  {
+    PngFile file(discarded.string());
+    EXPECT_TRUE(std::filesystem::exists(discarded));
+    file.discard();
+    EXPECT_FALSE(std::filesystem::exists(discarded));
+    PngFile other(dropped.string());
+    EXPECT_TRUE(std::filesystem::exists(dropped));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dropped));
+}
+
+TEST(PngFile, AFileWrittenWholeStays) {
+  const auto path = temporary_file("kept.png");
+  {
+    PngFile file(path.string());
+    file.write(Surface(3, 2, PixelFormat::Rgb565));
+  }
+  int width = 0;
+  int height = 0;
+  EXPECT_EQ(read_rgb(path, width, height).size(), 6u);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace zarvel

@@ -1,0 +1,166 @@
+// The SDL joystick with SDL's own virtual joystick: button 1 and the dead zone reach the input
+// component, a joystick attached after the open is not used, and one pulled out reads as at rest.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <memory>
+#include <vector>
+
+#include "input/dx_input.h"
+#include "platform/sdl/sdl_input_devices.h"
+#include "tests/support/stored_settings.h"
+#include "tests/support/test_names.h"
+
+namespace zarvel {
+namespace {
+
+class AlwaysInFront : public ForegroundWindow {
+ public:
+  bool main_window_in_front() const override { return true; }
+};
+
+class SdlJoystickTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  }
+
+  void TearDown() override {
+    if (handle_ != nullptr) SDL_JoystickClose(handle_);
+    if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  }
+
+  // A virtual joystick with three axes and 32 buttons, and the test's own handle to move it.
+  int attach_virtual_joystick() {
+    index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 3, 32, 0);
+    EXPECT_GE(index_, 0) << SDL_GetError();
+    handle_ = SDL_JoystickOpen(index_);
+    EXPECT_NE(handle_, nullptr) << SDL_GetError();
+    return index_;
+  }
+
+  void set_button(int sdl_button, bool down) {
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(handle_, sdl_button, down ? 1 : 0), 0);
+  }
+  // A fraction of the travel from the centre: -1 is -32768, +1 is 32767.
+  void push_axis(int axis, double travel) {
+    const double value = travel < 0 ? travel * 32768.0 : travel * 32767.0;
+    ASSERT_EQ(SDL_JoystickSetVirtualAxis(handle_, axis, static_cast<Sint16>(value)), 0);
+  }
+
+  std::vector<StoredProperty> properties_with_id(int id) {
+    return {testing_support::integer_setting("Joystick.ID", id)};
+  }
+
+  int index_ = -1;
+  SDL_Joystick* handle_ = nullptr;
+  AlwaysInFront foreground_;
+};
+
+TEST_F(SdlJoystickTest, ButtonsAndAxesAsRead) {
+  const int index = attach_virtual_joystick();
+  const auto device = make_sdl_joystick();
+  ASSERT_TRUE(device->open(index));
+
+  set_button(0, true);
+  set_button(31, true);
+  ASSERT_NO_FATAL_FAILURE(push_axis(0, -1.0));
+  ASSERT_NO_FATAL_FAILURE(push_axis(1, 1.0));
+  JoystickReading reading;
+  ASSERT_TRUE(device->read(reading));
+  EXPECT_EQ(reading.buttons, 0x80000001u);
+  EXPECT_EQ(reading.x.value, -32768);
+  EXPECT_EQ(reading.x.minimum, -32768);
+  EXPECT_EQ(reading.x.maximum, 32767);
+  EXPECT_EQ(reading.y.value, 32767);
+
+  set_button(0, false);
+  ASSERT_TRUE(device->read(reading));
+  EXPECT_EQ(reading.buttons, 0x80000000u);
+}
+
+TEST_F(SdlJoystickTest, ButtonOneIsOnePressOfButton1) {
+  const int index = attach_virtual_joystick();
+  const auto device = make_sdl_joystick();
+  TDXInput input(properties_with_id(index), nullptr, device.get(), foreground_);
+  input.loaded();
+  ASSERT_TRUE(input.Joystick.ready());
+
+  std::string presses;
+  for (const bool down : {true, true, true, false, true}) {
+    set_button(0, down);
+    input.Update();
+    presses += input.States.contains(InputState::Button1) ? '1' : '0';
+    input.States.remove(InputState::Button1);
+  }
+  EXPECT_EQ(presses, "10001");
+}
+
+struct SdlDeadZoneCase {
+  int axis;
+  double travel;
+  InputStateSet expected;
+};
+
+void PrintTo(const SdlDeadZoneCase& zone_case, std::ostream* out) {
+  *out << "axis " << zone_case.axis << " at " << zone_case.travel;
+}
+
+class SdlJoystickDeadZone : public SdlJoystickTest,
+                            public testing::WithParamInterface<SdlDeadZoneCase> {};
+
+TEST_P(SdlJoystickDeadZone, DirectionOnlyPastHalfTheTravel) {
+  const int index = attach_virtual_joystick();
+  const auto device = make_sdl_joystick();
+  TDXInput input(properties_with_id(index), nullptr, device.get(), foreground_);
+  input.loaded();
+  ASSERT_NO_FATAL_FAILURE(push_axis(GetParam().axis, GetParam().travel));
+  input.Update();
+  EXPECT_TRUE(input.States == GetParam().expected)
+      << "axis " << GetParam().axis << " at " << GetParam().travel;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Travel, SdlJoystickDeadZone,
+    testing::Values(SdlDeadZoneCase{0, -0.49, {}}, SdlDeadZoneCase{0, -0.51, {InputState::Left}},
+                    SdlDeadZoneCase{0, 0.49, {}}, SdlDeadZoneCase{0, 0.51, {InputState::Right}},
+                    SdlDeadZoneCase{1, -0.49, {}}, SdlDeadZoneCase{1, -0.51, {InputState::Up}},
+                    SdlDeadZoneCase{1, 0.49, {}}, SdlDeadZoneCase{1, 0.51, {InputState::Down}},
+                    SdlDeadZoneCase{2, 1.0, {}}),
+    testing_support::PrintedTestName());
+
+TEST_F(SdlJoystickTest, JoystickAttachedAfterTheOpenIsNotUsed) {
+  const auto device = make_sdl_joystick();
+  EXPECT_FALSE(device->open(SDL_NumJoysticks()));
+  attach_virtual_joystick();
+  set_button(0, true);
+  JoystickReading reading;
+  EXPECT_FALSE(device->read(reading));
+  EXPECT_FALSE(device->open(index_));
+  EXPECT_FALSE(device->read(reading));
+}
+
+TEST_F(SdlJoystickTest, JoystickPulledOutReadsAsAtRest) {
+  const int index = attach_virtual_joystick();
+  const auto device = make_sdl_joystick();
+  TDXInput input(properties_with_id(index), nullptr, device.get(), foreground_);
+  input.loaded();
+  set_button(0, true);
+  input.Update();
+  EXPECT_TRUE(input.States.contains(InputState::Button1));
+
+  SDL_JoystickClose(handle_);
+  handle_ = nullptr;
+  ASSERT_EQ(SDL_JoystickDetachVirtual(index_), 0);
+  index_ = -1;
+  JoystickReading reading;
+  EXPECT_FALSE(device->read(reading));
+  input.Update();
+  EXPECT_TRUE(input.States.empty());
+}
+
+}  // namespace
+}  // namespace zarvel
