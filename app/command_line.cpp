@@ -56,8 +56,10 @@ PixelFormat parse_bpp(std::string_view value) {
 
 void parse_size(std::string_view value, CommandLine& line) {
   const std::size_t x = value.find('x');
-  const auto width = x == std::string_view::npos ? std::nullopt : parse_number<int>(value.substr(0, x));
-  const auto height = x == std::string_view::npos ? std::nullopt : parse_number<int>(value.substr(x + 1));
+  const auto width =
+      x == std::string_view::npos ? std::nullopt : parse_number<int>(value.substr(0, x));
+  const auto height =
+      x == std::string_view::npos ? std::nullopt : parse_number<int>(value.substr(x + 1));
   if (!width || !height || *width < 1 || *height < 1 || *width > kLargestSurfaceSide ||
       *height > kLargestSurfaceSide) {
     bad("--size", "expected WIDTHxHEIGHT, each 1 to " + std::to_string(kLargestSurfaceSide) +
@@ -69,9 +71,11 @@ void parse_size(std::string_view value, CommandLine& line) {
 
 // "3,10-12,40": single steps and inclusive ranges, numbered from 1, in any order.
 std::vector<StepRange> parse_press(std::string_view value) {
-  const std::size_t items = static_cast<std::size_t>(std::count(value.begin(), value.end(), ',')) + 1;
+  const std::size_t items =
+      static_cast<std::size_t>(std::count(value.begin(), value.end(), ',')) + 1;
   if (items > kMostPressItems) {
-    bad("--press", "at most " + std::to_string(kMostPressItems) + " items, not " + std::to_string(items));
+    bad("--press",
+        "at most " + std::to_string(kMostPressItems) + " items, not " + std::to_string(items));
   }
   std::vector<StepRange> ranges;
   ranges.reserve(items);
@@ -85,7 +89,8 @@ std::vector<StepRange> parse_press(std::string_view value) {
     if (!first || !last || *last < *first) {
       // An empty item says little by itself: the whole list shows where it is.
       bad("--press", "expected frame steps like 5,10-20, each from 1 to " +
-                         std::to_string(kMostFrameSteps) + ", not " + quoted(item.empty() ? value : item));
+                         std::to_string(kMostFrameSteps) + ", not " +
+                         quoted(item.empty() ? value : item));
     }
     ranges.push_back({*first, *last});
     start = comma + 1;
@@ -102,7 +107,8 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view option = arguments[i];
     std::optional<std::string_view> inline_value;
-    if (const std::size_t equals = option.find('='); option.starts_with("--") && equals != std::string_view::npos) {
+    if (const std::size_t equals = option.find('=');
+        option.starts_with("--") && equals != std::string_view::npos) {
       inline_value = option.substr(equals + 1);
       option = option.substr(0, equals);
     }
@@ -114,7 +120,8 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
     const bool takes_value = option == "--seed" || option == "--bpp" || option == "--size" ||
                              option == "--frames" || option == "--press" ||
                              option == "--screenshot" || option == "--trace";
-    const bool flag = option == "--help" || option == "-h" || option == "--version" || option == "--headless";
+    const bool flag =
+        option == "--help" || option == "-h" || option == "--version" || option == "--headless";
     if (!takes_value && !flag) {
       if (option.starts_with("-")) bad(option, "unknown option (see --help)");
       bad(option, "unexpected argument (see --help)");
@@ -142,8 +149,8 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
       const std::string_view text = value();
       const auto frames = parse_step(text);
       if (!frames) {
-        bad(option, "expected a number of frame steps from 1 to " + std::to_string(kMostFrameSteps) +
-                        ", not " + quoted(text));
+        bad(option, "expected a number of frame steps from 1 to " +
+                        std::to_string(kMostFrameSteps) + ", not " + quoted(text));
       }
       line.frames = *frames;
     } else if (option == "--press") {

@@ -8,7 +8,8 @@
 
 namespace zarvel {
 
-FrameTrace::FrameTrace(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "w")) {
+FrameTrace::FrameTrace(const std::string& path)
+    : path_(path), file_(std::fopen(path.c_str(), "w")) {
   if (file_ == nullptr) throw EOSError("Cannot write " + path + ": " + std::strerror(errno));
   // Each step's line reaches the file when the step ends, so that a reader watching a running
   // program sees whole lines up to the last step, and a killed run keeps every finished step.
@@ -59,7 +60,8 @@ void FrameTrace::close() {
   errno = 0;
   if (std::fclose(file_) != 0 && first_error_ == 0) first_error_ = errno != 0 ? errno : EIO;
   file_ = nullptr;
-  if (first_error_ != 0) throw EOSError("Cannot write " + path_ + ": " + std::strerror(first_error_));
+  if (first_error_ != 0)
+    throw EOSError("Cannot write " + path_ + ": " + std::strerror(first_error_));
 }
 
 }  // namespace zarvel

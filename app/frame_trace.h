@@ -13,11 +13,11 @@ namespace zarvel {
 struct FrameRecord {
   std::uint64_t step = 0;
   bool drawn = false;
-  int width = 0;   // the back surface's size in this step
+  int width = 0;  // the back surface's size in this step
   int height = 0;
-  int phase = 0;   // the title's, before the count-down; only for a drawn step
+  int phase = 0;  // the title's, before the count-down; only for a drawn step
   int alpha = 0;
-  std::optional<int> sound;  // the index drawn for a press of Button1 in this step
+  std::optional<int> sound;          // the index drawn for a press of Button1 in this step
   const FistSlots* fists = nullptr;  // as after this step's move; only for a drawn step
 };
 

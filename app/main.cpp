@@ -6,9 +6,9 @@
 #include "app/command_line.h"
 #include "app/form1_definition.h"
 #include "app/program.h"
-#include "shell/application.h"
-#include "platform/sdl/sdl_program_platform.h"
 #include "base/errors.h"
+#include "platform/sdl/sdl_program_platform.h"
+#include "shell/application.h"
 
 int main(int argc, char** argv) {
   using namespace zarvel;
@@ -29,9 +29,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    const auto platform = make_sdl_program_platform(
-        options.headless ? DisplayMode::Headless : DisplayMode::Window, options.headless_width,
-        options.headless_height);
+    const auto platform =
+        make_sdl_program_platform(options.headless ? DisplayMode::Headless : DisplayMode::Window,
+                                  options.headless_width, options.headless_height);
     return run_program(options, *platform, form1_definition(), std::cerr);
   } catch (const std::exception& error) {
     std::cerr << kStartUpErrorCaption << ": " << with_full_stop(error.what()) << '\n';

@@ -6,10 +6,10 @@
 #include <ostream>
 
 #include "app/frame_trace.h"
-#include "shell/form_definition_reader.h"
 #include "app/unit1.h"
 #include "base/errors.h"
 #include "pixels/png_file.h"
+#include "shell/form_definition_reader.h"
 
 namespace zarvel {
 namespace {
@@ -20,9 +20,14 @@ class MainWindowEvents final : public WindowEventHandler {
   explicit MainWindowEvents(TForm1& form) : form_(form) {}
   void handle(const WindowEvent& event) override {
     switch (event.kind) {
-      case WindowEventKind::Resized: form_.DXDraw1.set_control_size(event.width, event.height); break;
-      case WindowEventKind::Exposed: form_.DXDraw1.repaint(); break;
-      default: break;  // minimising keeps the size; moves show at the next present
+      case WindowEventKind::Resized:
+        form_.DXDraw1.set_control_size(event.width, event.height);
+        break;
+      case WindowEventKind::Exposed:
+        form_.DXDraw1.repaint();
+        break;
+      default:
+        break;  // minimising keeps the size; moves show at the next present
     }
   }
 

@@ -1,8 +1,8 @@
 // The main window's making, its set-up handler and its frame step.
 #include "app/unit1.h"
 
-#include "media/picture_record.h"
 #include "base/errors.h"
+#include "media/picture_record.h"
 
 namespace zarvel {
 namespace {
@@ -52,8 +52,8 @@ KeyboardDevice* TForm1::keyboard_for_input(ProgramPlatform& platform, const Comm
   return options.press_steps.empty() ? platform.keyboard() : &scripted_keyboard_;
 }
 
-TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform,
-               TApplication& application, const CommandLine& options, FrameTrace* trace)
+TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform, TApplication& application,
+               const CommandLine& options, FrameTrace* trace)
     : DXDraw1(platform.display(), platform.text_renderer(), kPixelsPerInch),
       DXTimer1(application, platform.clock()),
       DXInput1(properties_of(definition, "DXInput1"), keyboard_for_input(platform, options),
@@ -85,7 +85,9 @@ TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform,
   check_link(definition, "DXWaveList1", "DXSound", "DXSound1");
   DXImageList1.link(DXDraw1);
   DXWaveList1.link(DXSound1);
-  DXTimer1.OnTimer = [this](TDXTimer& sender, std::int32_t lag_count) { DXTimer1Timer(sender, lag_count); };
+  DXTimer1.OnTimer = [this](TDXTimer& sender, std::int32_t lag_count) {
+    DXTimer1Timer(sender, lag_count);
+  };
   platform.set_window_icon(icon_from_picture(DXImageList1.Items[2].picture));
 
   // Loading complete, the components in stored order.

@@ -3,13 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include "app/form1_definition.h"
-#include "shell/form_definition_reader.h"
-#include "media/picture_record.h"
 #include "display/dx_draw.h"
 #include "display/dx_image_list.h"
+#include "media/picture_record.h"
 #include "platform/fake/fake_display.h"
 #include "platform/fake/fake_events.h"
 #include "scene/scene.h"
+#include "shell/form_definition_reader.h"
 
 namespace zarvel {
 namespace {
@@ -31,7 +31,8 @@ void frame_step(benchmark::State& state) {
   draw.window_shown();
   display.presentations.reserve(1 << 20);
   for (auto _ : state) {
-    if (display.presentations.size() == display.presentations.capacity()) display.presentations.clear();
+    if (display.presentations.size() == display.presentations.capacity())
+      display.presentations.clear();
     benchmark::DoNotOptimize(draw_scene_frame(scene, draw, images, random));
   }
   state.SetLabel(std::string(traits(format).name));

@@ -5,8 +5,8 @@
 #include <new>
 #include <string>
 
-#include "pixels/colors.h"
 #include "base/errors.h"
+#include "pixels/colors.h"
 
 namespace zarvel {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 // The colours an 8-bit screen keeps for the system in entries 0 to 9 and 246 to 255: the
 // standard palette's first eight, two of the system's own, then two more of its own and the
 // standard palette's last eight.
-constexpr Rgb kSystemColorsLow[2] = {{192, 220, 192}, {166, 202, 240}};    // entries 8, 9
+constexpr Rgb kSystemColorsLow[2] = {{192, 220, 192}, {166, 202, 240}};   // entries 8, 9
 constexpr Rgb kSystemColorsHigh[2] = {{255, 251, 240}, {160, 160, 164}};  // entries 246, 247
 
 // The system palette as a colour table: what both of the surface's tables hold at first.
@@ -35,9 +35,7 @@ ColorTable system_color_table() {
 }  // namespace
 
 TDXDraw::TDXDraw(DisplayDevice& display, TextRenderer& text_renderer, int pixels_per_inch)
-    : display_(display),
-      text_renderer_(text_renderer),
-      pixels_per_inch_(pixels_per_inch) {
+    : display_(display), text_renderer_(text_renderer), pixels_per_inch_(pixels_per_inch) {
   ColorTable = system_color_table();
   DefColorTable = ColorTable;
   palette_in_force_ = palette_from(ColorTable);

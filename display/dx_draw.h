@@ -11,21 +11,21 @@
 #include <vector>
 
 #include "display/direct_draw_surface.h"
-#include "platform/display_device.h"
-#include "pixels/picture.h"
-#include "shell/stored_object.h"
 #include "display/surface_canvas.h"
+#include "pixels/picture.h"
+#include "platform/display_device.h"
+#include "shell/stored_object.h"
 
 namespace zarvel {
 
 class TDXDraw;
 
 enum class DrawNotification : std::uint8_t {
-  Initialize,         // the surface has been set up
-  Restore,            // the surfaces have been restored after a loss (and at set-up's end)
-  BackSurfaceGoing,   // the back surface is being replaced after a size change
-  BackSurfaceMade,    // its replacement is there
-  Finalize,           // the surface is being released
+  Initialize,        // the surface has been set up
+  Restore,           // the surfaces have been restored after a loss (and at set-up's end)
+  BackSurfaceGoing,  // the back surface is being replaced after a size change
+  BackSurfaceMade,   // its replacement is there
+  Finalize,          // the surface is being released
 };
 
 // A component linked to the surface. Either side may go first: a listener that goes first

@@ -73,10 +73,15 @@ void TDXImageList::drop_drawables() {
 void TDXImageList::dxdraw_notify(TDXDraw& sender, DrawNotification notification) {
   switch (notification) {
     case DrawNotification::Initialize:
-    case DrawNotification::Restore: make_drawables(sender); break;
-    case DrawNotification::Finalize: drop_drawables(); break;
+    case DrawNotification::Restore:
+      make_drawables(sender);
+      break;
+    case DrawNotification::Finalize:
+      drop_drawables();
+      break;
     case DrawNotification::BackSurfaceGoing:
-    case DrawNotification::BackSurfaceMade: break;  // the drawables stay as they are
+    case DrawNotification::BackSurfaceMade:
+      break;  // the drawables stay as they are
   }
 }
 

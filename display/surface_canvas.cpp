@@ -42,10 +42,18 @@ template <CellFill kFill>
 void text_rows_of_format(const TextMask& mask, Surface& pixels, int x, int y, int left, int top,
                          int right, int bottom, std::uint32_t ink, std::uint32_t paper) {
   switch (pixels.bytes_per_pixel()) {
-    case 1: text_rows<1, kFill>(mask, pixels, x, y, left, top, right, bottom, ink, paper); break;
-    case 2: text_rows<2, kFill>(mask, pixels, x, y, left, top, right, bottom, ink, paper); break;
-    case 3: text_rows<3, kFill>(mask, pixels, x, y, left, top, right, bottom, ink, paper); break;
-    default: text_rows<4, kFill>(mask, pixels, x, y, left, top, right, bottom, ink, paper); break;
+    case 1:
+      text_rows<1, kFill>(mask, pixels, x, y, left, top, right, bottom, ink, paper);
+      break;
+    case 2:
+      text_rows<2, kFill>(mask, pixels, x, y, left, top, right, bottom, ink, paper);
+      break;
+    case 3:
+      text_rows<3, kFill>(mask, pixels, x, y, left, top, right, bottom, ink, paper);
+      break;
+    default:
+      text_rows<4, kFill>(mask, pixels, x, y, left, top, right, bottom, ink, paper);
+      break;
   }
 }
 

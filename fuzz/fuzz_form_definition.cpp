@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shell/form_definition_reader.h"
 #include "base/errors.h"
+#include "shell/form_definition_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every placeholder found must lie inside the text, as the embedding step relies on.
     for (const zarvel::FormPlaceholder& placeholder : form.placeholders) {
       if (placeholder.offset + placeholder.length > size || placeholder.length < 3 ||
-          text[placeholder.offset] != '{' || text[placeholder.offset + placeholder.length - 1] != '}') {
+          text[placeholder.offset] != '{' ||
+          text[placeholder.offset + placeholder.length - 1] != '}') {
         __builtin_trap();
       }
     }

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "media/picture_record.h"
 #include "base/errors.h"
+#include "media/picture_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::byte> record(reinterpret_cast<const std::byte*>(data), size);

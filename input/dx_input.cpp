@@ -78,11 +78,10 @@ std::int32_t scale_joystick_axis(const JoystickAxis& axis, std::int32_t range,
   // Past the edge: linear from 0 to the range, rounded away from zero so that it is never 0.
   // The product can pass 64 bits for extreme stored ranges; long double holds it closely enough.
   const long double live_travel = static_cast<long double>((100 - dead_zone) * span);
-  const long double scaled =
-      std::ceil(static_cast<long double>(range) * static_cast<long double>(travel - dead_edge) /
-                live_travel);
-  const auto magnitude =
-      static_cast<std::int32_t>(std::clamp<long double>(scaled, 1.0L, static_cast<long double>(range)));
+  const long double scaled = std::ceil(static_cast<long double>(range) *
+                                       static_cast<long double>(travel - dead_edge) / live_travel);
+  const auto magnitude = static_cast<std::int32_t>(
+      std::clamp<long double>(scaled, 1.0L, static_cast<long double>(range)));
   return doubled_offset < 0 ? -magnitude : magnitude;
 }
 
@@ -137,8 +136,8 @@ void TJoystick::refresh(DeviceAccess access) {
 TKeyboard::TKeyboard(const std::vector<StoredProperty>& properties)
     : TCustomInput(properties, "Keyboard.", true, true), Assigns(default_key_assigns()) {
   if (find_property(properties, "Keyboard.Assigns") != nullptr) {
-    Assigns = parse_key_assigns(binary_property(properties, "Keyboard.Assigns"),
-                                "Keyboard.Assigns");
+    Assigns =
+        parse_key_assigns(binary_property(properties, "Keyboard.Assigns"), "Keyboard.Assigns");
   }
 }
 
@@ -191,7 +190,7 @@ void TDXInput::loaded() {
 
 void TDXInput::Update() {
   update(!ActiveOnly || foreground_.main_window_in_front() ? DeviceAccess::Reporting
-                                                          : DeviceAccess::Withheld);
+                                                           : DeviceAccess::Withheld);
 }
 
 void TDXInput::main_window_sent_behind() {

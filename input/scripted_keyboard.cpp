@@ -5,8 +5,7 @@
 
 namespace zarvel {
 
-ScriptedSpaceKeyboard::ScriptedSpaceKeyboard(KeyboardDevice* real,
-                                             std::vector<StepRange> steps,
+ScriptedSpaceKeyboard::ScriptedSpaceKeyboard(KeyboardDevice* real, std::vector<StepRange> steps,
                                              std::function<std::uint64_t()> current_step)
     : real_(real),
       steps_(merged_step_ranges(std::move(steps))),

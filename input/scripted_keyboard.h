@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/keyboard_device.h"
 #include "input/step_ranges.h"
+#include "platform/keyboard_device.h"
 
 namespace zarvel {
 

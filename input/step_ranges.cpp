@@ -26,10 +26,9 @@ std::vector<StepRange> merged_step_ranges(std::vector<StepRange> ranges) {
 
 bool contains_step(std::span<const StepRange> merged, std::uint64_t step) {
   // The first range that starts after the step; only the one before it can hold the step.
-  const auto after = std::upper_bound(merged.begin(), merged.end(), step,
-                                      [](std::uint64_t value, const StepRange& range) {
-                                        return value < range.first;
-                                      });
+  const auto after = std::upper_bound(
+      merged.begin(), merged.end(), step,
+      [](std::uint64_t value, const StepRange& range) { return value < range.first; });
   return after != merged.begin() && step <= std::prev(after)->last;
 }
 

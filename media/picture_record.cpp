@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "media/byte_reader.h"
 #include "base/errors.h"
+#include "media/byte_reader.h"
 
 namespace zarvel {
 namespace {

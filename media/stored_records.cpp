@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/errors.h"
 #include "media/byte_reader.h"
 #include "media/byte_writer.h"
 #include "media/picture_record.h"
 #include "media/wave_record.h"
-#include "base/errors.h"
 
 namespace zarvel {
 namespace {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "media/byte_reader.h"
 #include "base/errors.h"
+#include "media/byte_reader.h"
 
 namespace zarvel {
 namespace {

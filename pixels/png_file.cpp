@@ -21,8 +21,8 @@ namespace {
 // What the callbacks share with the writer: the file, and why writing stopped.
 struct WriteState {
   std::FILE* file = nullptr;
-  int error = 0;            // the errno of a failed write or flush
-  std::string message;      // libpng's own message otherwise
+  int error = 0;        // the errno of a failed write or flush
+  std::string message;  // libpng's own message otherwise
 };
 
 WriteState& state_of(png_structp png) { return *static_cast<WriteState*>(png_get_io_ptr(png)); }

@@ -80,10 +80,18 @@ void Surface::set_pixel(int x, int y, std::uint32_t raw) {
 
 void Surface::fill(std::uint32_t raw) {
   switch (bytes_per_pixel()) {
-    case 1: fill_rows<1>(*this, raw); break;
-    case 2: fill_rows<2>(*this, raw); break;
-    case 3: fill_rows<3>(*this, raw); break;
-    default: fill_rows<4>(*this, raw); break;
+    case 1:
+      fill_rows<1>(*this, raw);
+      break;
+    case 2:
+      fill_rows<2>(*this, raw);
+      break;
+    case 3:
+      fill_rows<3>(*this, raw);
+      break;
+    default:
+      fill_rows<4>(*this, raw);
+      break;
   }
 }
 
@@ -96,19 +104,33 @@ void Surface::draw_keyed(const Surface& source, Rect source_rect, int x, int y) 
   int bottom = std::min(source_rect.top + source_rect.height, source.height());
   x += left - source_rect.left;
   y += top - source_rect.top;
-  if (x < 0) { left -= x; x = 0; }
-  if (y < 0) { top -= y; y = 0; }
+  if (x < 0) {
+    left -= x;
+    x = 0;
+  }
+  if (y < 0) {
+    top -= y;
+    y = 0;
+  }
   right = std::min(right, left + (width_ - x));
   bottom = std::min(bottom, top + (height_ - y));
   const int width = right - left;
   const int height = bottom - top;
   if (width <= 0 || height <= 0) return;
   switch (format_) {
-    case PixelFormat::Indexed8: keyed_rows<1, false>(source, left, top, *this, x, y, width, height); break;
+    case PixelFormat::Indexed8:
+      keyed_rows<1, false>(source, left, top, *this, x, y, width, height);
+      break;
     case PixelFormat::Rgb555:
-    case PixelFormat::Rgb565: keyed_rows<2, false>(source, left, top, *this, x, y, width, height); break;
-    case PixelFormat::Rgb888: keyed_rows<3, false>(source, left, top, *this, x, y, width, height); break;
-    case PixelFormat::Xrgb8888: keyed_rows<4, true>(source, left, top, *this, x, y, width, height); break;
+    case PixelFormat::Rgb565:
+      keyed_rows<2, false>(source, left, top, *this, x, y, width, height);
+      break;
+    case PixelFormat::Rgb888:
+      keyed_rows<3, false>(source, left, top, *this, x, y, width, height);
+      break;
+    case PixelFormat::Xrgb8888:
+      keyed_rows<4, true>(source, left, top, *this, x, y, width, height);
+      break;
   }
 }
 

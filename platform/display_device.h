@@ -14,21 +14,21 @@ namespace zarvel {
 // The steps of the surface set-up in their order. Each one can fail; TDXDraw turns a failure
 // into the error of that step (or ignores it, for the steps whose failure is not reported).
 enum class DisplaySetupStep : std::uint8_t {
-  LoadDriver,             // the display library
-  CreateDevice,           // the display object of the default driver
-  QueryInterface,         // the display object's required interface
-  CooperativeLevel,       // normal, shared use (not reported)
-  CreateScreenSurface,    // the screen surface
-  CreateClipper,          // clipping to the visible part of the control (not reported)
-  CreatePalette,          // (not reported)
-  CreateBackSurfaceVideo, // the back surface where the driver places it...
-  CreateBackSurfaceSystem,// ...or, when that fails, in system memory
-  Query3DInterface,       // the 3D interfaces of the display object and back surface
-  Find3DDevice,           // a usable 3D device
-  Create3DDevice,         // the 3D device, in hardware or else in software
-  LoadRetainedMode,       // the retained-mode library
-  CreateRetainedMode,     // the retained-mode object
-  CreateRetainedDevice,   // the retained-mode device on the back surface
+  LoadDriver,               // the display library
+  CreateDevice,             // the display object of the default driver
+  QueryInterface,           // the display object's required interface
+  CooperativeLevel,         // normal, shared use (not reported)
+  CreateScreenSurface,      // the screen surface
+  CreateClipper,            // clipping to the visible part of the control (not reported)
+  CreatePalette,            // (not reported)
+  CreateBackSurfaceVideo,   // the back surface where the driver places it...
+  CreateBackSurfaceSystem,  // ...or, when that fails, in system memory
+  Query3DInterface,         // the 3D interfaces of the display object and back surface
+  Find3DDevice,             // a usable 3D device
+  Create3DDevice,           // the 3D device, in hardware or else in software
+  LoadRetainedMode,         // the retained-mode library
+  CreateRetainedMode,       // the retained-mode object
+  CreateRetainedDevice,     // the retained-mode device on the back surface
 };
 
 enum class VerticalBlank : std::uint8_t { Wait, DontWait };

@@ -23,7 +23,8 @@ class TextRenderer {
   // `pixel_height` is the character height the canvas asks for; the renderer may choose a
   // larger size where the asked one would not be legible. The reference stays valid until
   // the next call with other arguments.
-  virtual const TextMask& render(std::string_view face, int pixel_height, std::string_view text) = 0;
+  virtual const TextMask& render(std::string_view face, int pixel_height,
+                                 std::string_view text) = 0;
 };
 
 }  // namespace zarvel

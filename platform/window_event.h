@@ -8,11 +8,11 @@
 namespace zarvel {
 
 enum class WindowEventKind : std::uint8_t {
-  Quit,                // the user closed the window (close button, window menu, keyboard)
-  FocusGained,         // the main window became the one the user works in
-  FocusLost,           // another window took the focus
-  Resized,             // the client area has a new size: width, height
-  Exposed,             // the system asks for a repaint
+  Quit,         // the user closed the window (close button, window menu, keyboard)
+  FocusGained,  // the main window became the one the user works in
+  FocusLost,    // another window took the focus
+  Resized,      // the client area has a new size: width, height
+  Exposed,      // the system asks for a repaint
   Minimized,
   Restored,
   Moved,

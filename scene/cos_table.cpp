@@ -6,7 +6,6 @@
 namespace zarvel {
 namespace {
 
-
 std::array<double, 256> build_cos_table() {
   constexpr long double kPi = 3.141592653589793238462643383279502884L;
   std::array<double, 256> table{};

@@ -9,8 +9,8 @@
 
 namespace zarvel {
 
-void set_up_scene(SceneState& scene, TDXImageList& images, TDXDraw& draw,
-                  RandomGenerator& random, std::uint32_t seed) {
+void set_up_scene(SceneState& scene, TDXImageList& images, TDXDraw& draw, RandomGenerator& random,
+                  std::uint32_t seed) {
   std::vector<const Picture*> pictures;
   pictures.reserve(images.Items.size());
   for (const TPictureCollectionItem& item : images.Items) pictures.push_back(&item.picture);
@@ -20,7 +20,8 @@ void set_up_scene(SceneState& scene, TDXImageList& images, TDXDraw& draw,
   draw.UpdatePalette();
   random.seed(seed);
   for (int slot = 1; slot <= kFistSlotCount; ++slot) {
-    const TPictureCollectionItem& image = images.Items.at(static_cast<std::size_t>(image_of_slot(slot)));
+    const TPictureCollectionItem& image =
+        images.Items.at(static_cast<std::size_t>(image_of_slot(slot)));
     FistSlot& fist = scene.Fists[static_cast<std::size_t>(slot - 1)];
     fist.X = random.RandomBelow(draw.Width() - image.width());
     fist.Y = random.RandomBelow(draw.Height() - image.height());
@@ -32,7 +33,8 @@ void set_up_scene(SceneState& scene, TDXImageList& images, TDXDraw& draw,
 void move_fists(FistSlots& fists, int width, int height, const TDXImageList& images,
                 RandomGenerator& random) {
   for (int slot = 1; slot <= kFistSlotCount; ++slot) {
-    const TPictureCollectionItem& image = images.Items.at(static_cast<std::size_t>(image_of_slot(slot)));
+    const TPictureCollectionItem& image =
+        images.Items.at(static_cast<std::size_t>(image_of_slot(slot)));
     FistSlot& fist = fists[static_cast<std::size_t>(slot - 1)];
     fist.X += fist.DX;
     fist.Y += fist.DY;

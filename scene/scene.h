@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/random_generator.h"
 #include "display/dx_draw.h"
 #include "display/dx_image_list.h"
-#include "base/random_generator.h"
 #include "scene/fist_slot.h"
 #include "scene/title_step.h"
 
@@ -25,8 +25,8 @@ struct SceneState {
 // Set-up: the image list's colour table into both of the surface's tables, the palette
 // updated, the generator seeded, then four draws a slot (X, Y, DX, DY) for slots 1 to 8, within
 // the control's size (the back surface does not exist yet).
-void set_up_scene(SceneState& scene, TDXImageList& images, TDXDraw& draw,
-                  RandomGenerator& random, std::uint32_t seed);
+void set_up_scene(SceneState& scene, TDXImageList& images, TDXDraw& draw, RandomGenerator& random,
+                  std::uint32_t seed);
 
 // One move of every slot on a W x H surface: step, then the four bounce tests, each drawing a
 // new speed magnitude of 1 to 3 when it holds. Positions are never clamped.

@@ -125,11 +125,16 @@ RowDrawer pick_mode(DrawMode mode, Sampling sampling) {
 
 RowDrawer pick_row_drawer(PixelFormat format, DrawMode mode, Sampling sampling) {
   switch (format) {
-    case PixelFormat::Indexed8: return pick_mode<PixelFormat::Indexed8>(mode, sampling);
-    case PixelFormat::Rgb555: return pick_mode<PixelFormat::Rgb555>(mode, sampling);
-    case PixelFormat::Rgb565: return pick_mode<PixelFormat::Rgb565>(mode, sampling);
-    case PixelFormat::Rgb888: return pick_mode<PixelFormat::Rgb888>(mode, sampling);
-    case PixelFormat::Xrgb8888: return pick_mode<PixelFormat::Xrgb8888>(mode, sampling);
+    case PixelFormat::Indexed8:
+      return pick_mode<PixelFormat::Indexed8>(mode, sampling);
+    case PixelFormat::Rgb555:
+      return pick_mode<PixelFormat::Rgb555>(mode, sampling);
+    case PixelFormat::Rgb565:
+      return pick_mode<PixelFormat::Rgb565>(mode, sampling);
+    case PixelFormat::Rgb888:
+      return pick_mode<PixelFormat::Rgb888>(mode, sampling);
+    case PixelFormat::Xrgb8888:
+      return pick_mode<PixelFormat::Xrgb8888>(mode, sampling);
   }
   return nullptr;
 }

@@ -61,10 +61,18 @@ void TApplication::run(EventSource& events, WindowEventHandler& window) {
 
 void TApplication::dispatch(const WindowEvent& event, WindowEventHandler& window) {
   switch (event.kind) {
-    case WindowEventKind::Quit: terminate(); break;
-    case WindowEventKind::FocusGained: activate(); break;
-    case WindowEventKind::FocusLost: deactivate(); break;
-    default: window.handle(event); break;
+    case WindowEventKind::Quit:
+      terminate();
+      break;
+    case WindowEventKind::FocusGained:
+      activate();
+      break;
+    case WindowEventKind::FocusLost:
+      deactivate();
+      break;
+    default:
+      window.handle(event);
+      break;
   }
 }
 

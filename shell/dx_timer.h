@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "shell/application.h"
 #include "platform/clock.h"
+#include "shell/application.h"
 #include "shell/stored_object.h"
 
 namespace zarvel {

@@ -90,13 +90,20 @@ struct Token {
 
 std::string describe(const Token& token) {
   switch (token.kind) {
-    case TokenKind::EndOfText: return "the end of the text";
-    case TokenKind::Name: return "name " + quote_name(token.text);
-    case TokenKind::Integer: return "number " + std::to_string(token.integer);
-    case TokenKind::String: return "a string";
-    case TokenKind::Binary: return "binary data";
-    case TokenKind::Placeholder: return "media placeholder " + quote_name(token.text);
-    case TokenKind::Symbol: return describe_character(token.symbol);
+    case TokenKind::EndOfText:
+      return "the end of the text";
+    case TokenKind::Name:
+      return "name " + quote_name(token.text);
+    case TokenKind::Integer:
+      return "number " + std::to_string(token.integer);
+    case TokenKind::String:
+      return "a string";
+    case TokenKind::Binary:
+      return "binary data";
+    case TokenKind::Placeholder:
+      return "media placeholder " + quote_name(token.text);
+    case TokenKind::Symbol:
+      return describe_character(token.symbol);
   }
   return "a token";
 }
@@ -125,8 +132,8 @@ class Lexer {
         read_string(token);
       } else if (c == '{') {
         read_braces(token);
-      } else if (c == '=' || c == ':' || c == '[' || c == ']' || c == ',' || c == '<' ||
-                 c == '>' || c == '+') {
+      } else if (c == '=' || c == ':' || c == '[' || c == ']' || c == ',' || c == '<' || c == '>' ||
+                 c == '+') {
         token.kind = TokenKind::Symbol;
         token.symbol = c;
         ++position_;
@@ -186,11 +193,12 @@ class Lexer {
       magnitude = magnitude * 10 + digit;
     }
     if (!at_end() && (is_name_character(peek()) || peek() == '.')) {
-      fail(line_, "bad number: " + std::string(text_.substr(token.offset, position_ - token.offset)) +
-                      " is followed by " + describe_character(peek()));
+      fail(line_,
+           "bad number: " + std::string(text_.substr(token.offset, position_ - token.offset)) +
+               " is followed by " + describe_character(peek()));
     }
-    token.integer = negative ? static_cast<std::int64_t>(0 - magnitude)
-                             : static_cast<std::int64_t>(magnitude);
+    token.integer =
+        negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
   }
 
   // Quoted parts ('it''s') and character codes (#13) joined without spaces.
@@ -290,8 +298,7 @@ class Lexer {
 
 class Parser {
  public:
-  Parser(std::string_view text, PlaceholderRule placeholder_rule)
-      : lexer_(text, placeholder_rule) {
+  Parser(std::string_view text, PlaceholderRule placeholder_rule) : lexer_(text, placeholder_rule) {
     advance();
   }
 
@@ -319,8 +326,8 @@ class Parser {
 
   void check_depth(int depth, int line) const {
     if (depth > kMaximumFormNesting) {
-      fail(line, "objects and collections nest deeper than " +
-                     std::to_string(kMaximumFormNesting) + " levels");
+      fail(line, "objects and collections nest deeper than " + std::to_string(kMaximumFormNesting) +
+                     " levels");
     }
   }
 
@@ -377,8 +384,8 @@ class Parser {
     property.name = std::move(token_.text);
     advance();
     if (!is_symbol('=')) {
-      fail(token_.line, "expected '=' after property " + quote_name(property.name) +
-                            " but found " + describe(token_));
+      fail(token_.line, "expected '=' after property " + quote_name(property.name) + " but found " +
+                            describe(token_));
     }
     advance();
     read_value(property, depth);
@@ -440,8 +447,8 @@ class Parser {
       case TokenKind::EndOfText:
         break;
     }
-    fail(token_.line, "expected a value for property " + quote_name(property.name) +
-                          " but found " + describe(token_));
+    fail(token_.line, "expected a value for property " + quote_name(property.name) + " but found " +
+                          describe(token_));
   }
 
   // The current token is '['.
@@ -489,8 +496,8 @@ class Parser {
       }
       if (token_.kind == TokenKind::EndOfText) fail(item_line, "collection item has no end");
       if (!is_keyword("end")) {
-        fail(token_.line, "expected a property or end in a collection item but found " +
-                              describe(token_));
+        fail(token_.line,
+             "expected a property or end in a collection item but found " + describe(token_));
       }
       advance();
     }

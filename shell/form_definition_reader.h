@@ -31,7 +31,7 @@ struct FormPlaceholder {
 };
 
 struct FormTemplate {
-  StoredObject root;  // each placeholder is read as an empty binary value
+  StoredObject root;                          // each placeholder is read as an empty binary value
   std::vector<FormPlaceholder> placeholders;  // in the order of the text
 };
 

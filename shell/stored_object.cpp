@@ -27,9 +27,10 @@ const StoredValue* find_property(const std::vector<StoredProperty>& properties,
   return nullptr;
 }
 
-std::int64_t integer_property(const std::vector<StoredProperty>& properties,
-                              std::string_view name, std::int64_t fallback) {
-  const StoredValue* value = find_of_kind(properties, name, StoredValue::Kind::Integer, "an integer");
+std::int64_t integer_property(const std::vector<StoredProperty>& properties, std::string_view name,
+                              std::int64_t fallback) {
+  const StoredValue* value =
+      find_of_kind(properties, name, StoredValue::Kind::Integer, "an integer");
   return value ? value->integer : fallback;
 }
 
@@ -43,8 +44,8 @@ bool boolean_property(const std::vector<StoredProperty>& properties, std::string
   throw EReadError("Invalid property value: " + std::string(name) + " is not True or False");
 }
 
-std::string string_property(const std::vector<StoredProperty>& properties,
-                            std::string_view name, std::string_view fallback) {
+std::string string_property(const std::vector<StoredProperty>& properties, std::string_view name,
+                            std::string_view fallback) {
   const StoredValue* value = find_of_kind(properties, name, StoredValue::Kind::String, "a string");
   return value ? value->text : std::string(fallback);
 }

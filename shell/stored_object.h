@@ -22,10 +22,10 @@ struct StoredValue {
   enum class Kind : std::uint8_t { Integer, String, Identifier, Set, Binary, Collection };
   Kind kind = Kind::Integer;
   std::int64_t integer = 0;
-  std::string text;                // String: the characters; Identifier: the name
-  std::vector<std::string> set;    // Set: the member identifiers, in stored order
-  std::vector<std::byte> binary;   // Binary: the bytes
-  std::vector<StoredItem> items;   // Collection: the items
+  std::string text;               // String: the characters; Identifier: the name
+  std::vector<std::string> set;   // Set: the member identifiers, in stored order
+  std::vector<std::byte> binary;  // Binary: the bytes
+  std::vector<StoredItem> items;  // Collection: the items
 };
 
 struct StoredProperty {
@@ -37,12 +37,12 @@ struct StoredProperty {
 // it is there with a value of another kind, and give the fallback when it is missing.
 const StoredValue* find_property(const std::vector<StoredProperty>& properties,
                                  std::string_view name);
-std::int64_t integer_property(const std::vector<StoredProperty>& properties,
-                              std::string_view name, std::int64_t fallback);
+std::int64_t integer_property(const std::vector<StoredProperty>& properties, std::string_view name,
+                              std::int64_t fallback);
 bool boolean_property(const std::vector<StoredProperty>& properties, std::string_view name,
                       bool fallback);
-std::string string_property(const std::vector<StoredProperty>& properties,
-                            std::string_view name, std::string_view fallback);
+std::string string_property(const std::vector<StoredProperty>& properties, std::string_view name,
+                            std::string_view fallback);
 std::string identifier_property(const std::vector<StoredProperty>& properties,
                                 std::string_view name, std::string_view fallback);
 std::vector<std::string> set_property(const std::vector<StoredProperty>& properties,

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/audio_output.h"
-#include "sound/mixer.h"
 #include "shell/stored_object.h"
+#include "sound/mixer.h"
 
 namespace zarvel {
 

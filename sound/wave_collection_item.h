@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "media/wave_record.h"
-#include "sound/mixer.h"
 #include "shell/stored_object.h"
+#include "sound/mixer.h"
 
 namespace zarvel {
 

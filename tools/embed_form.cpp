@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/form_definition_reader.h"
-#include "media/stored_records.h"
 #include "base/errors.h"
+#include "media/stored_records.h"
+#include "shell/form_definition_reader.h"
 
 namespace {
 
@@ -106,8 +106,8 @@ std::string expand_template(std::string_view template_text, const fs::path& sour
     try {
       record = stored_record(media_path(source_root, placeholder.path));
     } catch (const std::exception& error) {
-      throw EReadError("Line " + std::to_string(placeholder.line) + ": " + placeholder.path +
-                       ": " + error.what());
+      throw EReadError("Line " + std::to_string(placeholder.line) + ": " + placeholder.path + ": " +
+                       error.what());
     }
     definition.append(template_text, copied, placeholder.offset - copied);
     append_binary(definition, record, indentation_at(template_text, placeholder.offset));

@@ -17,9 +17,12 @@ FakeJoystick::FakeJoystick(int attached, std::int32_t raw_minimum, std::int32_t 
 
 JoystickAxis& FakeJoystick::axis_of(Axis axis) {
   switch (axis) {
-    case Axis::X: return state_.x;
-    case Axis::Y: return state_.y;
-    case Axis::Z: return state_.z;
+    case Axis::X:
+      return state_.x;
+    case Axis::Y:
+      return state_.y;
+    case Axis::Z:
+      return state_.z;
   }
   return state_.z;
 }
@@ -37,9 +40,7 @@ void FakeJoystick::centre_axes() {
   for (const Axis axis : {Axis::X, Axis::Y, Axis::Z}) push_axis(axis, 0.0);
 }
 
-void FakeJoystick::press_button(int button_number) {
-  state_.buttons |= 1u << (button_number - 1);
-}
+void FakeJoystick::press_button(int button_number) { state_.buttons |= 1u << (button_number - 1); }
 
 void FakeJoystick::release_button(int button_number) {
   state_.buttons &= ~(1u << (button_number - 1));

@@ -5,13 +5,13 @@
 #include <functional>
 #include <stdexcept>
 
-#include "platform/program_platform.h"
 #include "platform/fake/fake_audio_output.h"
 #include "platform/fake/fake_display.h"
 #include "platform/fake/fake_events.h"
 #include "platform/fake/fake_foreground.h"
 #include "platform/fake/fake_joystick.h"
 #include "platform/fake/fake_keyboard.h"
+#include "platform/program_platform.h"
 
 namespace zarvel::testing_support {
 

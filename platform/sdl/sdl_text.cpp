@@ -85,11 +85,13 @@ const TextMask& SdlTextRenderer::render(std::string_view face, int pixel_height,
   if (s.font == nullptr || text.empty()) return s.mask;  // no font: the line stays blank
 
   // Solid rendering gives an 8-bit surface: index 0 is the background, anything else ink.
-  SDL_Surface* rendered = TTF_RenderUTF8_Solid(s.font, s.text.c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* rendered =
+      TTF_RenderUTF8_Solid(s.font, s.text.c_str(), SDL_Color{255, 255, 255, 255});
   if (rendered == nullptr) return s.mask;
   s.mask.width = rendered->w;
   s.mask.height = rendered->h;
-  s.mask.ink.assign(static_cast<std::size_t>(rendered->w) * static_cast<std::size_t>(rendered->h), 0);
+  s.mask.ink.assign(static_cast<std::size_t>(rendered->w) * static_cast<std::size_t>(rendered->h),
+                    0);
   SDL_LockSurface(rendered);
   for (int y = 0; y < rendered->h; ++y) {
     const auto* row = static_cast<const Uint8*>(rendered->pixels) + y * rendered->pitch;

@@ -23,34 +23,43 @@ constexpr Uint32 kFrameWaitMilliseconds = 500;
 
 std::optional<WindowEvent> translate(const SDL_Event& event) {
   if (event.type == SDL_QUIT) return WindowEvent{WindowEventKind::Quit};
-  if (event.type == SDL_RENDER_TARGETS_RESET) return WindowEvent{WindowEventKind::RenderTargetsReset};
+  if (event.type == SDL_RENDER_TARGETS_RESET)
+    return WindowEvent{WindowEventKind::RenderTargetsReset};
   if (event.type == SDL_RENDER_DEVICE_RESET) return WindowEvent{WindowEventKind::RenderDeviceReset};
   if (event.type != SDL_WINDOWEVENT) return std::nullopt;
   switch (event.window.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED: return WindowEvent{WindowEventKind::FocusGained};
-    case SDL_WINDOWEVENT_FOCUS_LOST: return WindowEvent{WindowEventKind::FocusLost};
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      return WindowEvent{WindowEventKind::FocusGained};
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      return WindowEvent{WindowEventKind::FocusLost};
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       return WindowEvent{WindowEventKind::Resized, event.window.data1, event.window.data2};
-    case SDL_WINDOWEVENT_EXPOSED: return WindowEvent{WindowEventKind::Exposed};
-    case SDL_WINDOWEVENT_MINIMIZED: return WindowEvent{WindowEventKind::Minimized};
-    case SDL_WINDOWEVENT_RESTORED: return WindowEvent{WindowEventKind::Restored};
-    case SDL_WINDOWEVENT_MOVED: return WindowEvent{WindowEventKind::Moved};
-    case SDL_WINDOWEVENT_CLOSE: return WindowEvent{WindowEventKind::Quit};
-    default: return std::nullopt;
+    case SDL_WINDOWEVENT_EXPOSED:
+      return WindowEvent{WindowEventKind::Exposed};
+    case SDL_WINDOWEVENT_MINIMIZED:
+      return WindowEvent{WindowEventKind::Minimized};
+    case SDL_WINDOWEVENT_RESTORED:
+      return WindowEvent{WindowEventKind::Restored};
+    case SDL_WINDOWEVENT_MOVED:
+      return WindowEvent{WindowEventKind::Moved};
+    case SDL_WINDOWEVENT_CLOSE:
+      return WindowEvent{WindowEventKind::Quit};
+    default:
+      return std::nullopt;
   }
 }
 
 bool wait_for_event(SDL_Event& event, std::optional<std::uint32_t> timeout_ms) {
   if (timeout_ms) {
-    return SDL_WaitEventTimeout(&event, static_cast<int>(std::min<std::uint32_t>(*timeout_ms, INT32_MAX))) != 0;
+    return SDL_WaitEventTimeout(
+               &event, static_cast<int>(std::min<std::uint32_t>(*timeout_ms, INT32_MAX))) != 0;
   }
   return SDL_WaitEvent(&event) != 0;
 }
 
 // The window framebuffer's set-up: the window's surface is the device; it takes a back
 // surface of any size and never paces itself.
-bool perform_framebuffer_step(DisplaySetupStep step, WindowFramebuffer& framebuffer,
-                              bool& ready) {
+bool perform_framebuffer_step(DisplaySetupStep step, WindowFramebuffer& framebuffer, bool& ready) {
   if (step == DisplaySetupStep::CreateDevice) ready = framebuffer.available();
   return step == DisplaySetupStep::LoadDriver || ready;
 }
@@ -86,7 +95,8 @@ std::optional<WindowEvent> SdlEventSource::poll() {
 
 std::optional<WindowEvent> SdlEventSource::wait(std::optional<std::uint32_t> timeout_ms) {
   SDL_Event raw;
-  if (wait_for_event(raw, timeout_ms) && raw.type == SDL_QUIT) return WindowEvent{WindowEventKind::Quit};
+  if (wait_for_event(raw, timeout_ms) && raw.type == SDL_QUIT)
+    return WindowEvent{WindowEventKind::Quit};
   return std::nullopt;
 }
 
@@ -138,8 +148,8 @@ struct SdlWindow::State {
   static bool later_size_change_queued() {
     constexpr int kLookAhead = 32;
     SDL_Event queued[kLookAhead];
-    const int count = SDL_PeepEvents(queued, kLookAhead, SDL_PEEKEVENT, SDL_WINDOWEVENT,
-                                     SDL_WINDOWEVENT);
+    const int count =
+        SDL_PeepEvents(queued, kLookAhead, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
     return std::any_of(queued, queued + std::max(count, 0), [](const SDL_Event& event) {
       return event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
     });
@@ -253,7 +263,8 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
     // through its framebuffer.
     const Uint32 plain = flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL);
     state_->window = make(plain);
-    if (state_->window != nullptr && SDL_GetWindowPixelFormat(state_->window) == SDL_PIXELFORMAT_UNKNOWN) {
+    if (state_->window != nullptr &&
+        SDL_GetWindowPixelFormat(state_->window) == SDL_PIXELFORMAT_UNKNOWN) {
       if (const unsigned long visual = x11_indexed_visual(state_->window)) {
         SDL_DestroyWindow(state_->window);
         SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
@@ -281,8 +292,8 @@ void SdlWindow::set_icon(const std::vector<std::uint32_t>& argb) {
   state_->settings.icon_argb = argb;
   if (state_->icon != nullptr) SDL_FreeSurface(state_->icon);
   // SDL copies the pixels into the window's icon; the surface only borrows them meanwhile.
-  state_->icon = SDL_CreateRGBSurfaceWithFormatFrom(state_->settings.icon_argb.data(), kSize,
-                                                    kSize, 32, kSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  state_->icon = SDL_CreateRGBSurfaceWithFormatFrom(state_->settings.icon_argb.data(), kSize, kSize,
+                                                    32, kSize * 4, SDL_PIXELFORMAT_ARGB8888);
   if (state_->icon != nullptr) SDL_SetWindowIcon(state_->window, state_->icon);
 }
 
@@ -336,14 +347,19 @@ PixelFormat SdlWindow::screen_format() const {
   const Uint32 format = state_->framebuffer ? state_->framebuffer->format()
                                             : SDL_GetWindowPixelFormat(state_->window);
   switch (format) {
-    case SDL_PIXELFORMAT_INDEX8: return PixelFormat::Indexed8;
+    case SDL_PIXELFORMAT_INDEX8:
+      return PixelFormat::Indexed8;
     case SDL_PIXELFORMAT_RGB555:
-    case SDL_PIXELFORMAT_BGR555: return PixelFormat::Rgb555;
+    case SDL_PIXELFORMAT_BGR555:
+      return PixelFormat::Rgb555;
     case SDL_PIXELFORMAT_RGB565:
-    case SDL_PIXELFORMAT_BGR565: return PixelFormat::Rgb565;
+    case SDL_PIXELFORMAT_BGR565:
+      return PixelFormat::Rgb565;
     case SDL_PIXELFORMAT_RGB24:
-    case SDL_PIXELFORMAT_BGR24: return PixelFormat::Rgb888;
-    default: return PixelFormat::Xrgb8888;
+    case SDL_PIXELFORMAT_BGR24:
+      return PixelFormat::Rgb888;
+    default:
+      return PixelFormat::Xrgb8888;
   }
 }
 
@@ -354,10 +370,13 @@ bool SdlWindow::perform(DisplaySetupStep step, int width, int height) {
     return perform_framebuffer_step(step, *s.framebuffer, s.framebuffer_ready);
   }
   switch (step) {
-    case DisplaySetupStep::LoadDriver: return SDL_GetNumRenderDrivers() > 0;
+    case DisplaySetupStep::LoadDriver:
+      return SDL_GetNumRenderDrivers() > 0;
     case DisplaySetupStep::CreateDevice: {
-      s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-      if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+      s.renderer =
+          SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+      if (s.renderer == nullptr)
+        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
       return s.renderer != nullptr;
     }
     case DisplaySetupStep::QueryInterface: {
@@ -366,7 +385,8 @@ bool SdlWindow::perform(DisplaySetupStep step, int width, int height) {
       s.renderer_paces = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
       return true;
     }
-    case DisplaySetupStep::CreateScreenSurface: return s.ensure_texture(width, height);
+    case DisplaySetupStep::CreateScreenSurface:
+      return s.ensure_texture(width, height);
     case DisplaySetupStep::CreateBackSurfaceVideo: {
       SDL_RendererInfo info;
       if (SDL_GetRendererInfo(s.renderer, &info) != 0) return false;
@@ -375,7 +395,8 @@ bool SdlWindow::perform(DisplaySetupStep step, int width, int height) {
     }
     case DisplaySetupStep::Find3DDevice: {
       SDL_RendererInfo info;
-      return SDL_GetRendererInfo(s.renderer, &info) == 0 && info.name != nullptr && info.name[0] != 0;
+      return SDL_GetRendererInfo(s.renderer, &info) == 0 && info.name != nullptr &&
+             info.name[0] != 0;
     }
     case DisplaySetupStep::CooperativeLevel:
     case DisplaySetupStep::CreateClipper:
@@ -385,7 +406,8 @@ bool SdlWindow::perform(DisplaySetupStep step, int width, int height) {
     case DisplaySetupStep::Create3DDevice:
     case DisplaySetupStep::LoadRetainedMode:
     case DisplaySetupStep::CreateRetainedMode:
-    case DisplaySetupStep::CreateRetainedDevice: return s.renderer != nullptr;
+    case DisplaySetupStep::CreateRetainedDevice:
+      return s.renderer != nullptr;
   }
   return false;
 }

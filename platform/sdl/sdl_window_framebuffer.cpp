@@ -109,8 +109,8 @@ void WindowFramebuffer::draw(const Surface& back, int x, int y, Rgb background) 
     SDL_UnlockSurface(surface);
     return;
   }
-  const bool whole_back_inside = inside.x == x && inside.y == y && inside.w == back.width() &&
-                                 inside.h == back.height();
+  const bool whole_back_inside =
+      inside.x == x && inside.y == y && inside.w == back.width() && inside.h == back.height();
   if (surface->format->format == SDL_PIXELFORMAT_RGB888 && whole_back_inside) {
     // The window's own format: converted straight into it.
     if (SDL_LockSurface(surface) != 0) return;
@@ -123,8 +123,8 @@ void WindowFramebuffer::draw(const Surface& back, int x, int y, Rgb background) 
   // Any other case goes through 0x00RRGGBB words first.
   if (converted_ == nullptr || converted_->w != back.width() || converted_->h != back.height()) {
     if (converted_ != nullptr) SDL_FreeSurface(converted_);
-    converted_ = SDL_CreateRGBSurfaceWithFormat(0, back.width(), back.height(), 32,
-                                                SDL_PIXELFORMAT_RGB888);
+    converted_ =
+        SDL_CreateRGBSurfaceWithFormat(0, back.width(), back.height(), 32, SDL_PIXELFORMAT_RGB888);
     if (converted_ == nullptr) return;
   }
   convert_to_xrgb8888(back, static_cast<std::byte*>(converted_->pixels), converted_->pitch);

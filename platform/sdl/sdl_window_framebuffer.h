@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "pixels/pixel_format.h"
-#include "platform/sdl/x11_indexed_window.h"
 #include "pixels/surface.h"
+#include "platform/sdl/x11_indexed_window.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -42,7 +42,7 @@ class WindowFramebuffer {
 
   SDL_Window* window_;
   SDL_Surface* converted_ = nullptr;  // the back surface as 0x00RRGGBB words, when needed
-  Palette shown_palette_{};  // what the 8-bit window's pixel values mean, once stored
+  Palette shown_palette_{};           // what the 8-bit window's pixel values mean, once stored
   bool palette_stored_ = false;
   X11WindowColormap colormap_;
 };

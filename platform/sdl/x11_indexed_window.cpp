@@ -20,7 +20,8 @@ unsigned long x11_indexed_visual(SDL_Window* window) {
     return 0;
   }
   Visual* visual = DefaultVisualOfScreen(attributes.screen);
-  if (visual == nullptr || visual->c_class != PseudoColor || DefaultDepthOfScreen(attributes.screen) != 8) {
+  if (visual == nullptr || visual->c_class != PseudoColor ||
+      DefaultDepthOfScreen(attributes.screen) != 8) {
     return 0;
   }
   return XVisualIDFromVisual(visual);

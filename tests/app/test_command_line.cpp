@@ -20,9 +20,9 @@ TEST(CommandLine, NoArgumentsIsThePlainToy) {
 }
 
 TEST(CommandLine, EveryOptionInBothForms) {
-  const CommandLine line = parse({"--seed", "4294967295", "--bpp=15", "--headless", "--size",
-                                  "300x100", "--frames=20", "--press", "9,3,5-7,5",
-                                  "--screenshot", "a.png", "--trace=t.jsonl"});
+  const CommandLine line =
+      parse({"--seed", "4294967295", "--bpp=15", "--headless", "--size", "300x100", "--frames=20",
+             "--press", "9,3,5-7,5", "--screenshot", "a.png", "--trace=t.jsonl"});
   EXPECT_EQ(line.seed, 4294967295u);
   EXPECT_EQ(line.bits_per_pixel, PixelFormat::Rgb555);
   EXPECT_TRUE(line.headless);
@@ -56,8 +56,8 @@ TEST(CommandLine, HelpAndVersion) {
   const std::size_t status = help.find("\nExit status:\n");
   ASSERT_NE(status, std::string::npos);
   const std::string codes = help.substr(status);
-  for (std::string_view line : {"\n  0  the window was closed", "\n  1  the program could not start",
-                                "\n  2  a bad option"}) {
+  for (std::string_view line : {"\n  0  the window was closed",
+                                "\n  1  the program could not start", "\n  2  a bad option"}) {
     EXPECT_NE(codes.find(line), std::string::npos) << line;
   }
   EXPECT_NE(codes.find("SIGHUP"), std::string::npos);
@@ -102,8 +102,10 @@ TEST(CommandLine, BadOptionsGiveOneLineNamingTheOption) {
     std::vector<std::string_view> arguments;
     std::string_view message;
   };
-  const std::string press_bad = "expected frame steps like 5,10-20, each from 1 to 2000000000000, not ";
-  const std::string frames_bad = "--frames: expected a number of frame steps from 1 to 2000000000000, not ";
+  const std::string press_bad =
+      "expected frame steps like 5,10-20, each from 1 to 2000000000000, not ";
+  const std::string frames_bad =
+      "--frames: expected a number of frame steps from 1 to 2000000000000, not ";
   const std::string size_bad = "--size: expected WIDTHxHEIGHT, each 1 to 16384, not ";
   const std::string seed_bad = "--seed: expected a number from 0 to 4294967295, not ";
   const std::string too_many = separate_steps(kMostPressItems + 1);

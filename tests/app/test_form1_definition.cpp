@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/form1_definition.h"
-#include "shell/form_definition_reader.h"
 #include "media/stored_records.h"
+#include "shell/form_definition_reader.h"
 
 namespace zarvel {
 namespace {
@@ -53,8 +53,8 @@ std::vector<std::byte> record_of_file(const std::string& path) {
 void expect_same_bytes(const std::vector<std::byte>& actual, const std::vector<std::byte>& expected,
                        std::string_view source) {
   EXPECT_EQ(actual.size(), expected.size()) << "bytes from " << source;
-  const auto [difference, unused] = std::mismatch(actual.begin(), actual.end(),
-                                                  expected.begin(), expected.end());
+  const auto [difference, unused] =
+      std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
   EXPECT_TRUE(difference == actual.end())
       << "first difference from " << source << " at byte " << (difference - actual.begin());
 }

@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "app/form1_definition.h"
-#include "shell/form_definition_reader.h"
 #include "app/unit1.h"
 #include "platform/fake/fake_program_platform.h"
+#include "shell/form_definition_reader.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -49,7 +49,8 @@ TEST(FrameStep, AllocatesNothingOnceRunning) {
     for (int i = 0; i < 3; ++i) form.DXTimer1Timer(form.DXTimer1, 1);  // first use makes things
 
     // The fakes' own records must not count.
-    platform.fake_display().presentations.reserve(platform.fake_display().presentations.size() + 1000);
+    platform.fake_display().presentations.reserve(platform.fake_display().presentations.size() +
+                                                  1000);
     platform.text.heights_asked.reserve(platform.text.heights_asked.size() + 1000);
     const long before = g_allocations.load();
     for (int i = 0; i < 600; ++i) form.DXTimer1Timer(form.DXTimer1, 1);  // bounces included

@@ -4,6 +4,7 @@
 // a run without a sound output draws exactly as a run with one.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +12,6 @@
 #include <optional>
 #include <regex>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "tests/app/form_test_support.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/form1_definition.h"
-#include "shell/form_definition_reader.h"
 #include "app/program.h"
 #include "app/unit1.h"
 #include "base/errors.h"
 #include "platform/fake/fake_program_platform.h"
+#include "shell/form_definition_reader.h"
 #include "tests/app/form_test_support.h"
 
 namespace zarvel {
@@ -63,7 +63,10 @@ TEST(Program, RunsFramesAndEndsWithExitCodeZero) {
   EXPECT_EQ(platform.fake_display().releases, 1) << "the surface is released at the end";
   const std::vector<std::string> lines = read_lines(trace);
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].rfind("{\"step\":1,\"drawn\":true,\"size\":[276,90],\"phase\":0,\"alpha\":237,\"sound\":null,\"fists\":[[", 0), 0u)
+  EXPECT_EQ(lines[0].rfind("{\"step\":1,\"drawn\":true,\"size\":[276,90],\"phase\":0,\"alpha\":237,"
+                           "\"sound\":null,\"fists\":[[",
+                           0),
+            0u)
       << lines[0];
   EXPECT_NE(lines[1].find("\"phase\":255,\"alpha\":236"), std::string::npos) << lines[1];
   std::filesystem::remove(trace);
@@ -86,8 +89,7 @@ TEST(Program, StartUpErrorsEndWithExitCodeOneAndTheApplicationErrorBox) {
       {"primary buffer",
        [](FakeProgramPlatform& p) { p.audio.set_open_result(OpenResult::PrimaryBufferFailed); },
        real, "EDirectSoundError: Primary Buffer cannot be made."},
-      {"broken definition", [](FakeProgramPlatform&) {}, "object Form1: TForm1\n  Left = \n",
-       ""},
+      {"broken definition", [](FakeProgramPlatform&) {}, "object Form1: TForm1\n  Left = \n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name));
@@ -100,7 +102,9 @@ TEST(Program, StartUpErrorsEndWithExitCodeOneAndTheApplicationErrorBox) {
     if (!c.text.empty()) {
       EXPECT_EQ(platform.box.shown[0].text, c.text);
     }
-    EXPECT_EQ(platform.box.shown[0].text.rfind(c.name == "broken definition" ? "EReadError: " : "", 0), 0u);
+    EXPECT_EQ(
+        platform.box.shown[0].text.rfind(c.name == "broken definition" ? "EReadError: " : "", 0),
+        0u);
     EXPECT_EQ(errors.str(), "Application Error: " + platform.box.shown[0].text + "\n");
     EXPECT_FALSE(platform.shown) << "the window is never shown";
   }
@@ -185,7 +189,8 @@ TEST(Program, ASetUpErrorIsShownAndTheProgramRunsOnWithoutAPicture) {
   const std::vector<std::string> lines = read_lines(trace);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NE(lines[0].find("\"drawn\":false"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[0].find("\"phase\":null,\"alpha\":null,\"sound\":null,\"fists\":null"), std::string::npos);
+  EXPECT_NE(lines[0].find("\"phase\":null,\"alpha\":null,\"sound\":null,\"fists\":null"),
+            std::string::npos);
   // The press still draws its sound (consumed, and with it a random number).
   EXPECT_EQ(lines[1].find("\"sound\":null"), std::string::npos) << lines[1];
   EXPECT_NE(lines[2].find("\"sound\":null"), std::string::npos) << lines[2];
@@ -240,7 +245,8 @@ TEST(Program, WriteFailuresAreEachReportedWithTheirReason) {
     if (c.trace) options.trace = "/dev/full";
     std::ostringstream errors;
     EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 1);
-    const std::string screenshot_line = "zarvel!: Cannot write " + link.string() + ": No space left on device.\n";
+    const std::string screenshot_line =
+        "zarvel!: Cannot write " + link.string() + ": No space left on device.\n";
     const std::string trace_line = "zarvel!: Cannot write /dev/full: No space left on device.\n";
     EXPECT_EQ(errors.str(), (c.screenshot ? screenshot_line : "") + (c.trace ? trace_line : ""));
     EXPECT_EQ(platform.fake_display().presentations.size(), 3u) << "the run goes on to its end";
@@ -285,8 +291,8 @@ TEST_F(FormFixture, TooFewPicturesOrSoundsEndTheStartUpNamingTheList) {
   const Case cases[] = {
       {"DXImageList1", "DXImageList1 needs " + std::to_string(TForm1::kPictureCount) +
                            " pictures, not " + std::to_string(TForm1::kPictureCount - 1)},
-      {"DXWaveList1", "DXWaveList1 needs " + std::to_string(TForm1::kSoundCount) +
-                          " sounds, not " + std::to_string(TForm1::kSoundCount - 1)},
+      {"DXWaveList1", "DXWaveList1 needs " + std::to_string(TForm1::kSoundCount) + " sounds, not " +
+                          std::to_string(TForm1::kSoundCount - 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.list));

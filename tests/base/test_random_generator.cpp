@@ -39,7 +39,8 @@ TEST(RandomGenerator, TheSameSeedGivesTheSameSequence) {
   // The Mersenne Twister's first output for seed 5489 is fixed by the C++ standard; the
   // multiply-and-shift maps it the same way on every platform.
   RandomGenerator standard(5489);
-  EXPECT_EQ(standard.RandomBelow(1 << 30), static_cast<std::int32_t>((std::uint64_t{3499211612u} << 30) >> 32));
+  EXPECT_EQ(standard.RandomBelow(1 << 30),
+            static_cast<std::int32_t>((std::uint64_t{3499211612u} << 30) >> 32));
 }
 
 TEST(RandomGenerator, TimeOfDaySeedIsWithinADay) {

@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "shell/application.h"
-#include "pixels/colors.h"
+#include "base/errors.h"
 #include "display/dx_draw.h"
 #include "display/dx_image_list.h"
-#include "base/errors.h"
+#include "pixels/colors.h"
 #include "platform/fake/fake_display.h"
 #include "platform/fake/fake_events.h"
+#include "shell/application.h"
 #include "tests/support/stored_settings.h"
 
 namespace zarvel {
@@ -69,8 +69,8 @@ TEST_F(DrawFixture, WaitsUntilTheFirstShowingThenIsReadyAndCleared) {
   EXPECT_EQ(draw.Surface()->width(), 276);
   EXPECT_EQ(draw.Surface()->height(), 90);
   EXPECT_EQ(draw.Surface()->pixels().pixel(100, 50), 0u);
-  EXPECT_EQ(listener.notifications,
-            (std::vector<DrawNotification>{DrawNotification::Initialize, DrawNotification::Restore}));
+  EXPECT_EQ(listener.notifications, (std::vector<DrawNotification>{DrawNotification::Initialize,
+                                                                   DrawNotification::Restore}));
   EXPECT_TRUE(box.shown.empty());
 }
 
@@ -92,7 +92,8 @@ TEST_F(DrawFixture, EachFailingSetUpStepShowsItsErrorAndLeavesTheSurfaceFailed) 
       {DisplaySetupStep::LoadRetainedMode, "Exception", "D3DRM.dll not loaded."},
       {DisplaySetupStep::CreateRetainedMode, "EDXDrawError",
        "Direct3D RetainedMode cannot be initialized."},
-      {DisplaySetupStep::CreateRetainedDevice, "EDXDrawError", "IDirect3DRMDevice2 cannot be made."},
+      {DisplaySetupStep::CreateRetainedDevice, "EDXDrawError",
+       "IDirect3DRMDevice2 cannot be made."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.box_text));
@@ -137,7 +138,8 @@ TEST_F(DrawFixture, EachFailingSetUpStepShowsItsErrorAndLeavesTheSurfaceFailed) 
 
 TEST_F(DrawFixture, UnreportedStepsAndTheVideoMemoryFallbackDoNotFailTheSetUp) {
   display.failing_steps = {DisplaySetupStep::CooperativeLevel, DisplaySetupStep::CreateClipper,
-                           DisplaySetupStep::CreatePalette, DisplaySetupStep::CreateBackSurfaceVideo};
+                           DisplaySetupStep::CreatePalette,
+                           DisplaySetupStep::CreateBackSurfaceVideo};
   show();
   EXPECT_TRUE(box.shown.empty());
   EXPECT_TRUE(draw.CanDraw());
@@ -158,9 +160,9 @@ TEST_F(DrawFixture, ResizeReplacesTheBackSurfaceWithAtLeastOnePixelEachWay) {
   ASSERT_TRUE(draw.CanDraw());
   EXPECT_EQ(draw.Surface()->width(), 1);
   EXPECT_EQ(draw.Surface()->height(), 1);
-  EXPECT_EQ(listener.notifications, (std::vector<DrawNotification>{
-                                        DrawNotification::BackSurfaceGoing,
-                                        DrawNotification::BackSurfaceMade}));
+  EXPECT_EQ(listener.notifications,
+            (std::vector<DrawNotification>{DrawNotification::BackSurfaceGoing,
+                                           DrawNotification::BackSurfaceMade}));
   draw.set_control_size(400, 200);
   EXPECT_EQ(draw.SurfaceWidth(), 400);
   EXPECT_EQ(draw.Surface()->height(), 200);
@@ -215,9 +217,10 @@ TEST_F(DrawFixture, LostScreenIsRestoredByTheCanDrawTestWhenPossible) {
 }
 
 TEST_F(DrawFixture, PresentWaitsForTheVerticalBlankOnlyWithTheOption) {
-  draw.load({set_setting("Options", {"doWaitVBlank", "doCenter"}), boolean_setting("AutoSize", false),
-             integer_setting("SurfaceWidth", 200), integer_setting("SurfaceHeight", 50),
-             integer_setting("Width", 276), integer_setting("Height", 90)});
+  draw.load({set_setting("Options", {"doWaitVBlank", "doCenter"}),
+             boolean_setting("AutoSize", false), integer_setting("SurfaceWidth", 200),
+             integer_setting("SurfaceHeight", 50), integer_setting("Width", 276),
+             integer_setting("Height", 90)});
   draw.loaded();
   show();
   draw.Flip();
@@ -316,8 +319,8 @@ TEST_F(DrawFixture, EightBitPaletteKeepsTheSystemEntries) {
   const Palette& palette = draw.palette();
   EXPECT_EQ(palette[100], (Rgb{3, 2, 1}));
   EXPECT_EQ(palette[0], (Rgb{0, 0, 0})) << "entry 0 is the system's";
-  const Rgb system_low[10] = {{0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},
-                              {0, 0, 128},   {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
+  const Rgb system_low[10] = {{0, 0, 0},       {128, 0, 0},    {0, 128, 0},   {128, 128, 0},
+                              {0, 0, 128},     {128, 0, 128},  {0, 128, 128}, {192, 192, 192},
                               {192, 220, 192}, {166, 202, 240}};
   const Rgb system_high[10] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},
                                {0, 255, 0},     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},

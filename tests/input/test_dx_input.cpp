@@ -3,29 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "input/dx_input.h"
-#include "media/byte_writer.h"
-#include "input_test_support.h"
-#include "tests/support/test_names.h"
 #include "base/errors.h"
+#include "input/dx_input.h"
+#include "input_test_support.h"
+#include "media/byte_writer.h"
 #include "platform/fake/fake_foreground.h"
 #include "platform/fake/fake_joystick.h"
 #include "platform/fake/fake_keyboard.h"
+#include "tests/support/test_names.h"
 
 namespace zarvel {
 namespace {
 
+using test_support::stored_dx_input_properties;
+using test_support::with_setting;
 using testing_support::binary_setting;
 using testing_support::boolean_setting;
 using testing_support::integer_setting;
-using test_support::stored_dx_input_properties;
-using test_support::with_setting;
 
 enum class JoystickWiring { Connected, Missing };
 
@@ -59,21 +59,36 @@ void apply_actions(InputRig& rig, const std::string& actions) {
   std::istringstream words(actions);
   std::string word;
   while (words >> word) {
-    if (word == "+space") rig.keyboard.press(0x20);
-    else if (word == "-space") rig.keyboard.release(0x20);
-    else if (word == "+z") rig.keyboard.press(0x5A);
-    else if (word == "-z") rig.keyboard.release(0x5A);
-    else if (word == "+joy1") rig.joystick.press_button(1);
-    else if (word == "-joy1") rig.joystick.release_button(1);
-    else if (word == "+up") rig.keyboard.press(0x26);
-    else if (word == "-up") rig.keyboard.release(0x26);
-    else if (word == "+f2") rig.keyboard.press(0x71);
-    else if (word == "-f2") rig.keyboard.release(0x71);
-    else if (word == "behind") rig.foreground.send_behind();
-    else if (word == "front") rig.foreground.bring_to_front();
-    else if (word == "readfail") rig.joystick.set_read_outcome(FakeJoystick::ReadOutcome::Fails);
-    else if (word == "readok") rig.joystick.set_read_outcome(FakeJoystick::ReadOutcome::Succeeds);
-    else ADD_FAILURE() << "unknown action " << word;
+    if (word == "+space")
+      rig.keyboard.press(0x20);
+    else if (word == "-space")
+      rig.keyboard.release(0x20);
+    else if (word == "+z")
+      rig.keyboard.press(0x5A);
+    else if (word == "-z")
+      rig.keyboard.release(0x5A);
+    else if (word == "+joy1")
+      rig.joystick.press_button(1);
+    else if (word == "-joy1")
+      rig.joystick.release_button(1);
+    else if (word == "+up")
+      rig.keyboard.press(0x26);
+    else if (word == "-up")
+      rig.keyboard.release(0x26);
+    else if (word == "+f2")
+      rig.keyboard.press(0x71);
+    else if (word == "-f2")
+      rig.keyboard.release(0x71);
+    else if (word == "behind")
+      rig.foreground.send_behind();
+    else if (word == "front")
+      rig.foreground.bring_to_front();
+    else if (word == "readfail")
+      rig.joystick.set_read_outcome(FakeJoystick::ReadOutcome::Fails);
+    else if (word == "readok")
+      rig.joystick.set_read_outcome(FakeJoystick::ReadOutcome::Succeeds);
+    else
+      ADD_FAILURE() << "unknown action " << word;
   }
 }
 
@@ -84,8 +99,8 @@ std::string presses_seen(InputRig& rig, const std::string& script) {
   std::size_t start = 0;
   while (true) {
     const std::size_t bar = script.find('|', start);
-    apply_actions(rig, script.substr(start, bar == std::string::npos ? std::string::npos
-                                                                     : bar - start));
+    apply_actions(rig,
+                  script.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
     seen += rig.frame_step_finds_press() ? '1' : '0';
     if (bar == std::string::npos) break;
     start = bar + 1;
@@ -122,18 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "+space +z +joy1|-space|-z|-joy1 +space|-space|+space", "100001"},
         PressCase{"PressBetweenTwoUpdatesIsNeverSeen", "+space -space||+z -z||+joy1 -joy1|",
                   "000000"},
-        PressCase{"ReleaseAndPressBetweenTwoUpdatesIsNoNewPress", "+space|-space +space||",
-                  "1000"},
+        PressCase{"ReleaseAndPressBetweenTwoUpdatesIsNoNewPress", "+space|-space +space||", "1000"},
         PressCase{"ZAlone", "+z||-z|+z", "1001"},
         PressCase{"JoystickButtonOneAlone", "+joy1||-joy1|+joy1", "1001"},
         PressCase{"FocusLostThenBackWithSpaceHeldIsANewPress", "+space||behind|front|", "10010"},
         PressCase{"PressWhileBehindCountsWhenBackInFront", "behind|+space|front|", "0010"},
-        PressCase{"PressAndReleaseWhileBehindIsNeverSeen", "behind +space|-space|front|",
-                  "0000"},
-        PressCase{"JoystickButtonWhileBehindCountsWhenBackInFront", "behind +joy1|front",
-                  "01"},
-        PressCase{"FailedJoystickReadReleasesItsButton", "+joy1|readfail|readok|",
-                  "1010"}),
+        PressCase{"PressAndReleaseWhileBehindIsNeverSeen", "behind +space|-space|front|", "0000"},
+        PressCase{"JoystickButtonWhileBehindCountsWhenBackInFront", "behind +joy1|front", "01"},
+        PressCase{"FailedJoystickReadReleasesItsButton", "+joy1|readfail|readok|", "1010"}),
     testing_support::PrintedTestName());
 
 TEST(DXInput, PressLeftInTheSetStaysUntilEveryKeyIsReleased) {
@@ -154,7 +165,7 @@ TEST(DXInput, PressLeftInTheSetStaysUntilEveryKeyIsReleased) {
 TEST(DXInput, SentBehindIsAnUpdateThatSeesNothing) {
   struct Case {
     bool active_only;
-    InputStateSet states_behind;  // after the update from behind
+    InputStateSet states_behind;   // after the update from behind
     bool held_space_is_new_press;  // at the first update back in front
   };
   const Case cases[] = {
@@ -218,9 +229,9 @@ TEST(DXInput, OtherSettingsAreTaken) {
 }
 
 TEST(DXInput, AssignsOfTheWrongSizeIsAReadErrorNamingIt) {
-  const auto properties = with_setting(
-      stored_dx_input_properties(),
-      binary_setting("Keyboard.Assigns", std::vector<std::byte>(431, std::byte{0})));
+  const auto properties =
+      with_setting(stored_dx_input_properties(),
+                   binary_setting("Keyboard.Assigns", std::vector<std::byte>(431, std::byte{0})));
   FakeKeyboard keyboard;
   FakeForeground foreground;
   try {
@@ -295,9 +306,9 @@ TEST(DXInput, UnreadKeysNeverGiveAPress) {
     rig.keyboard.press(key);
     EXPECT_FALSE(rig.frame_step_finds_press()) << int{key};
   }
-  EXPECT_EQ(rig.input.States, (InputStateSet{InputState::Up, InputState::Down, InputState::Left,
-                                             InputState::Right, InputState::Button2,
-                                             InputState::Button9}));
+  EXPECT_EQ(rig.input.States,
+            (InputStateSet{InputState::Up, InputState::Down, InputState::Left, InputState::Right,
+                           InputState::Button2, InputState::Button9}));
 }
 
 TEST(DXInput, UnboundKeysSetNothing) {
@@ -339,13 +350,13 @@ TEST_P(AssignCodes, OnlyCodesOneTo255MatchTheirKey) {
   EXPECT_EQ(rig.input.States.contains(InputState::Button1), GetParam().matches);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, AssignCodes,
-    testing::Values(CodeCase{0x20, 0x20, true}, CodeCase{0x01, 0x01, true},
-                    CodeCase{0xFF, 0xFF, true}, CodeCase{0x41, 0x20, false},
-                    CodeCase{0x00, 0x00, false}, CodeCase{0x100, 0x00, false},
-                    CodeCase{0x120, 0x20, false}, CodeCase{0xFFFFFF20u, 0x20, false}),
-    testing_support::PrintedTestName());
+INSTANTIATE_TEST_SUITE_P(Codes, AssignCodes,
+                         testing::Values(CodeCase{0x20, 0x20, true}, CodeCase{0x01, 0x01, true},
+                                         CodeCase{0xFF, 0xFF, true}, CodeCase{0x41, 0x20, false},
+                                         CodeCase{0x00, 0x00, false}, CodeCase{0x100, 0x00, false},
+                                         CodeCase{0x120, 0x20, false},
+                                         CodeCase{0xFFFFFF20u, 0x20, false}),
+                         testing_support::PrintedTestName());
 
 TEST(DXInput, ActiveOnlyOffReportsWhileBehind) {
   InputRig rig(with_setting(stored_dx_input_properties(), boolean_setting("ActiveOnly", false)));
@@ -362,8 +373,8 @@ TEST(DXInput, BehindTheWholeSetTurnsOff) {
   rig.joystick.press_button(2);
   rig.joystick.push_axis(FakeJoystick::Axis::X, -1.0);
   rig.input.Update();
-  EXPECT_EQ(rig.input.States, (InputStateSet{InputState::Button1, InputState::Up,
-                                             InputState::Left, InputState::Button2}));
+  EXPECT_EQ(rig.input.States, (InputStateSet{InputState::Button1, InputState::Up, InputState::Left,
+                                             InputState::Button2}));
   rig.foreground.send_behind();
   rig.input.Update();
   EXPECT_TRUE(rig.input.States.empty());
@@ -373,8 +384,8 @@ TEST(DXInput, BehindTheWholeSetTurnsOff) {
 }
 
 TEST(DXInput, UnboundKeyboardStillRefreshesButReachesNothing) {
-  InputRig rig(
-      with_setting(stored_dx_input_properties(), boolean_setting("Keyboard.BindInputStates", false)));
+  InputRig rig(with_setting(stored_dx_input_properties(),
+                            boolean_setting("Keyboard.BindInputStates", false)));
   rig.input.loaded();
   rig.keyboard.press(0x20);
   rig.input.Update();
@@ -409,8 +420,8 @@ void PrintTo(const DeadZoneCase& zone_case, std::ostream* out) {
   *out << kAxes[static_cast<int>(zone_case.axis)] << " at " << zone_case.travel;
 }
 
-class JoystickDeadZone
-    : public testing::TestWithParam<std::tuple<DeadZoneCase, std::pair<std::int32_t, std::int32_t>>> {};
+class JoystickDeadZone : public testing::TestWithParam<
+                             std::tuple<DeadZoneCase, std::pair<std::int32_t, std::int32_t>>> {};
 
 TEST_P(JoystickDeadZone, DirectionOnlyPastHalfTheTravel) {
   const auto& [zone_case, raw_range] = GetParam();
@@ -425,21 +436,20 @@ TEST_P(JoystickDeadZone, DirectionOnlyPastHalfTheTravel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Travel, JoystickDeadZone,
-    testing::Combine(
-        testing::Values(DeadZoneCase{FakeJoystick::Axis::X, -0.49, {}},
-                        DeadZoneCase{FakeJoystick::Axis::X, -0.51, {InputState::Left}},
-                        DeadZoneCase{FakeJoystick::Axis::X, 0.49, {}},
-                        DeadZoneCase{FakeJoystick::Axis::X, 0.51, {InputState::Right}},
-                        DeadZoneCase{FakeJoystick::Axis::X, -1.0, {InputState::Left}},
-                        DeadZoneCase{FakeJoystick::Axis::Y, -0.49, {}},
-                        DeadZoneCase{FakeJoystick::Axis::Y, -0.51, {InputState::Up}},
-                        DeadZoneCase{FakeJoystick::Axis::Y, 0.49, {}},
-                        DeadZoneCase{FakeJoystick::Axis::Y, 0.51, {InputState::Down}},
-                        DeadZoneCase{FakeJoystick::Axis::Y, 1.0, {InputState::Down}},
-                        DeadZoneCase{FakeJoystick::Axis::Z, -1.0, {}},
-                        DeadZoneCase{FakeJoystick::Axis::Z, 1.0, {}}),
-        testing::Values(std::pair<std::int32_t, std::int32_t>{0, 65535},
-                        std::pair<std::int32_t, std::int32_t>{-32768, 32767})),
+    testing::Combine(testing::Values(DeadZoneCase{FakeJoystick::Axis::X, -0.49, {}},
+                                     DeadZoneCase{FakeJoystick::Axis::X, -0.51, {InputState::Left}},
+                                     DeadZoneCase{FakeJoystick::Axis::X, 0.49, {}},
+                                     DeadZoneCase{FakeJoystick::Axis::X, 0.51, {InputState::Right}},
+                                     DeadZoneCase{FakeJoystick::Axis::X, -1.0, {InputState::Left}},
+                                     DeadZoneCase{FakeJoystick::Axis::Y, -0.49, {}},
+                                     DeadZoneCase{FakeJoystick::Axis::Y, -0.51, {InputState::Up}},
+                                     DeadZoneCase{FakeJoystick::Axis::Y, 0.49, {}},
+                                     DeadZoneCase{FakeJoystick::Axis::Y, 0.51, {InputState::Down}},
+                                     DeadZoneCase{FakeJoystick::Axis::Y, 1.0, {InputState::Down}},
+                                     DeadZoneCase{FakeJoystick::Axis::Z, -1.0, {}},
+                                     DeadZoneCase{FakeJoystick::Axis::Z, 1.0, {}}),
+                     testing::Values(std::pair<std::int32_t, std::int32_t>{0, 65535},
+                                     std::pair<std::int32_t, std::int32_t>{-32768, 32767})),
     testing_support::PrintedTestName());
 
 struct ScaleCase {
@@ -463,26 +473,24 @@ TEST_P(JoystickAxisScale, LinearFromTheEdgeOfTheDeadZone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, JoystickAxisScale,
-    testing::Values(ScaleCase{{0, -1000, 1000}, 1000, 50, 0},
-                    ScaleCase{{500, -1000, 1000}, 1000, 50, 0},     // the edge itself
-                    ScaleCase{{-500, -1000, 1000}, 1000, 50, 0},
-                    ScaleCase{{501, -1000, 1000}, 1000, 50, 2},
-                    ScaleCase{{750, -1000, 1000}, 1000, 50, 500},
-                    ScaleCase{{-750, -1000, 1000}, 1000, 50, -500},
-                    ScaleCase{{1000, -1000, 1000}, 1000, 50, 1000},
-                    ScaleCase{{-1000, -1000, 1000}, 1000, 50, -1000},
-                    ScaleCase{{5000, -1000, 1000}, 1000, 50, 1000},  // past the end
-                    ScaleCase{{32767, -32768, 32767}, 1000, 50, 1000},
-                    ScaleCase{{-32768, -32768, 32767}, 1000, 50, -1000},
-                    ScaleCase{{0, -32768, 32767}, 1000, 50, 0},
-                    ScaleCase{{16385, -32768, 32767}, 1000, 50, 1},  // just past half-way
-                    ScaleCase{{65535, 0, 65535}, 1000, 50, 1000},
-                    ScaleCase{{0, 0, 65535}, 1000, 50, -1000},
-                    ScaleCase{{1, -1000, 1000}, 1000, 0, 1},
-                    ScaleCase{{500, -1000, 1000}, 1000, 0, 500},
-                    ScaleCase{{1000, -1000, 1000}, 1000, 100, 0},
-                    ScaleCase{{100, 100, 100}, 1000, 50, 0},  // an axis with no travel
-                    ScaleCase{{1000, -1000, 1000}, 0, 50, 0}),
+    testing::Values(
+        ScaleCase{{0, -1000, 1000}, 1000, 50, 0},
+        ScaleCase{{500, -1000, 1000}, 1000, 50, 0},  // the edge itself
+        ScaleCase{{-500, -1000, 1000}, 1000, 50, 0}, ScaleCase{{501, -1000, 1000}, 1000, 50, 2},
+        ScaleCase{{750, -1000, 1000}, 1000, 50, 500},
+        ScaleCase{{-750, -1000, 1000}, 1000, 50, -500},
+        ScaleCase{{1000, -1000, 1000}, 1000, 50, 1000},
+        ScaleCase{{-1000, -1000, 1000}, 1000, 50, -1000},
+        ScaleCase{{5000, -1000, 1000}, 1000, 50, 1000},  // past the end
+        ScaleCase{{32767, -32768, 32767}, 1000, 50, 1000},
+        ScaleCase{{-32768, -32768, 32767}, 1000, 50, -1000},
+        ScaleCase{{0, -32768, 32767}, 1000, 50, 0},
+        ScaleCase{{16385, -32768, 32767}, 1000, 50, 1},  // just past half-way
+        ScaleCase{{65535, 0, 65535}, 1000, 50, 1000}, ScaleCase{{0, 0, 65535}, 1000, 50, -1000},
+        ScaleCase{{1, -1000, 1000}, 1000, 0, 1}, ScaleCase{{500, -1000, 1000}, 1000, 0, 500},
+        ScaleCase{{1000, -1000, 1000}, 1000, 100, 0},
+        ScaleCase{{100, 100, 100}, 1000, 50, 0},  // an axis with no travel
+        ScaleCase{{1000, -1000, 1000}, 0, 50, 0}),
     testing_support::PrintedTestName());
 
 // Without a joystick, or with one that never answers, the program behaves as with an untouched
@@ -498,9 +506,9 @@ void PrintTo(JoystickSetup setup, std::ostream* out) {
 class NoJoystick : public testing::TestWithParam<JoystickSetup> {};
 
 std::vector<InputStateSet> sets_after_script(JoystickSetup setup) {
-  InputRig rig(stored_dx_input_properties(), setup == JoystickSetup::NoneAttached ? 0 : 1,
-               setup == JoystickSetup::NoDevice ? JoystickWiring::Missing
-                                                : JoystickWiring::Connected);
+  InputRig rig(
+      stored_dx_input_properties(), setup == JoystickSetup::NoneAttached ? 0 : 1,
+      setup == JoystickSetup::NoDevice ? JoystickWiring::Missing : JoystickWiring::Connected);
   if (setup == JoystickSetup::OpenFails) rig.joystick.set_open_fails();
   if (setup == JoystickSetup::ReadsFail) {
     rig.joystick.set_read_outcome(FakeJoystick::ReadOutcome::Fails);
@@ -612,7 +620,8 @@ TEST(DXInputSetUp, KeyboardThatCannotOpenReportsNothingButJoystickWorks) {
 }
 
 TEST(DXInputSetUp, KeyboardNotEnabledIsNeverOpened) {
-  InputRig rig(with_setting(stored_dx_input_properties(), boolean_setting("Keyboard.Enabled", false)));
+  InputRig rig(
+      with_setting(stored_dx_input_properties(), boolean_setting("Keyboard.Enabled", false)));
   rig.input.loaded();
   rig.keyboard.press(0x20);
   rig.input.Update();

@@ -20,7 +20,9 @@ struct LayoutCase {
   Bytes bytes;
 };
 
-void PrintTo(const LayoutCase& layout, std::ostream* out) { *out << input_state_name(layout.state); }
+void PrintTo(const LayoutCase& layout, std::ostream* out) {
+  *out << input_state_name(layout.state);
+}
 
 class InputStateLayout : public testing::TestWithParam<LayoutCase> {};
 
@@ -37,21 +39,20 @@ TEST_P(InputStateLayout, StateIsOneBitAtItsNumber) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, InputStateLayout,
-    testing::Values(LayoutCase{InputState::Up, 0, {0x01, 0, 0, 0, 0}},
-                    LayoutCase{InputState::Down, 1, {0x02, 0, 0, 0, 0}},
-                    LayoutCase{InputState::Left, 2, {0x04, 0, 0, 0, 0}},
-                    LayoutCase{InputState::Right, 3, {0x08, 0, 0, 0, 0}},
-                    LayoutCase{InputState::Button1, 4, {0x10, 0, 0, 0, 0}},
-                    LayoutCase{InputState::Button2, 5, {0x20, 0, 0, 0, 0}},
-                    LayoutCase{InputState::Button4, 7, {0x80, 0, 0, 0, 0}},
-                    LayoutCase{InputState::Button5, 8, {0, 0x01, 0, 0, 0}},
-                    LayoutCase{InputState::Button9, 12, {0, 0x10, 0, 0, 0}},
-                    LayoutCase{InputState::Button21, 24, {0, 0, 0, 0x01, 0}},
-                    LayoutCase{InputState::Button29, 32, {0, 0, 0, 0, 0x01}},
-                    LayoutCase{InputState::Button32, 35, {0, 0, 0, 0, 0x08}}),
-    testing_support::PrintedTestName());
+INSTANTIATE_TEST_SUITE_P(States, InputStateLayout,
+                         testing::Values(LayoutCase{InputState::Up, 0, {0x01, 0, 0, 0, 0}},
+                                         LayoutCase{InputState::Down, 1, {0x02, 0, 0, 0, 0}},
+                                         LayoutCase{InputState::Left, 2, {0x04, 0, 0, 0, 0}},
+                                         LayoutCase{InputState::Right, 3, {0x08, 0, 0, 0, 0}},
+                                         LayoutCase{InputState::Button1, 4, {0x10, 0, 0, 0, 0}},
+                                         LayoutCase{InputState::Button2, 5, {0x20, 0, 0, 0, 0}},
+                                         LayoutCase{InputState::Button4, 7, {0x80, 0, 0, 0, 0}},
+                                         LayoutCase{InputState::Button5, 8, {0, 0x01, 0, 0, 0}},
+                                         LayoutCase{InputState::Button9, 12, {0, 0x10, 0, 0, 0}},
+                                         LayoutCase{InputState::Button21, 24, {0, 0, 0, 0x01, 0}},
+                                         LayoutCase{InputState::Button29, 32, {0, 0, 0, 0, 0x01}},
+                                         LayoutCase{InputState::Button32, 35, {0, 0, 0, 0, 0x08}}),
+                         testing_support::PrintedTestName());
 
 TEST(InputStateSet, ButtonNumbersCountFromOne) {
   EXPECT_EQ(button_state(1), InputState::Button1);

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/errors.h"
 #include "input/dx_input.h"
 #include "input_test_support.h"
-#include "base/errors.h"
 
 namespace zarvel {
 namespace {

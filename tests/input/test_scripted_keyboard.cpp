@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "input/dx_input.h"
+#include "input/scripted_keyboard.h"
 #include "input_test_support.h"
 #include "platform/fake/fake_foreground.h"
 #include "platform/fake/fake_keyboard.h"
-#include "input/scripted_keyboard.h"
 
 namespace zarvel {
 namespace {
@@ -39,19 +39,45 @@ TEST(ScriptedSpaceKeyboard, SpaceDownAtTheListedStepsOnly) {
 // Space is down exactly at the steps they cover.
 TEST(ScriptedSpaceKeyboard, RangesCoverExactlyTheirSteps) {
   constexpr std::uint64_t kLargest = std::numeric_limits<std::uint64_t>::max();
-  const std::vector<StepRange> ranges = {
-      {40, 50}, {10, 12}, {45, 60}, {13, 13}, {5, 5}, {1'000'000'000'000, 1'999'999'999'999},
-      {kLargest - 1, kLargest}, {100, 100}, {99, 99}};
+  const std::vector<StepRange> ranges = {{40, 50},
+                                         {10, 12},
+                                         {45, 60},
+                                         {13, 13},
+                                         {5, 5},
+                                         {1'000'000'000'000, 1'999'999'999'999},
+                                         {kLargest - 1, kLargest},
+                                         {100, 100},
+                                         {99, 99}};
   struct Probe {
     std::uint64_t step;
     bool down;
   };
-  const Probe probes[] = {
-      {1, false}, {4, false}, {5, true}, {6, false}, {9, false}, {10, true}, {13, true},
-      {14, false}, {39, false}, {40, true}, {50, true}, {51, true}, {60, true}, {61, false},
-      {98, false}, {99, true}, {100, true}, {101, false}, {999'999'999'999, false},
-      {1'000'000'000'000, true}, {1'500'000'000'000, true}, {1'999'999'999'999, true},
-      {2'000'000'000'000, false}, {kLargest - 2, false}, {kLargest - 1, true}, {kLargest, true}};
+  const Probe probes[] = {{1, false},
+                          {4, false},
+                          {5, true},
+                          {6, false},
+                          {9, false},
+                          {10, true},
+                          {13, true},
+                          {14, false},
+                          {39, false},
+                          {40, true},
+                          {50, true},
+                          {51, true},
+                          {60, true},
+                          {61, false},
+                          {98, false},
+                          {99, true},
+                          {100, true},
+                          {101, false},
+                          {999'999'999'999, false},
+                          {1'000'000'000'000, true},
+                          {1'500'000'000'000, true},
+                          {1'999'999'999'999, true},
+                          {2'000'000'000'000, false},
+                          {kLargest - 2, false},
+                          {kLargest - 1, true},
+                          {kLargest, true}};
   std::uint64_t step = 0;
   ScriptedSpaceKeyboard keyboard(nullptr, ranges, [&step] { return step; });
   ASSERT_TRUE(keyboard.open());

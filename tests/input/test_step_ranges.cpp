@@ -21,11 +21,12 @@ TEST(StepRanges, OverlappingAndAdjacentRangesAreJoined) {
       {{}, {}},
       {{{5, 5}}, {{5, 5}}},
       {{{9, 9}, {3, 3}, {5, 7}, {5, 5}}, {{3, 3}, {5, 7}, {9, 9}}},
-      {{{1, 3}, {4, 6}}, {{1, 6}}},                    // adjacent
-      {{{1, 3}, {5, 6}}, {{1, 3}, {5, 6}}},            // a gap of one step
-      {{{10, 20}, {1, 30}, {25, 40}}, {{1, 40}}},      // one inside another, one overlapping
+      {{{1, 3}, {4, 6}}, {{1, 6}}},                // adjacent
+      {{{1, 3}, {5, 6}}, {{1, 3}, {5, 6}}},        // a gap of one step
+      {{{10, 20}, {1, 30}, {25, 40}}, {{1, 40}}},  // one inside another, one overlapping
       {{{7, 7}, {7, 7}, {7, 7}}, {{7, 7}}},
-      {{{kLargest - 1, kLargest}, {kLargest, kLargest}, {1, 1}}, {{1, 1}, {kLargest - 1, kLargest}}},
+      {{{kLargest - 1, kLargest}, {kLargest, kLargest}, {1, 1}},
+       {{1, 1}, {kLargest - 1, kLargest}}},
       {{{kLargest, kLargest}, {kLargest - 1, kLargest - 1}}, {{kLargest - 1, kLargest}}},
   };
   for (const Case& c : cases) {

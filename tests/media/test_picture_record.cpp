@@ -7,10 +7,10 @@
 #include <limits>
 #include <ostream>
 
+#include "base/errors.h"
 #include "media/picture_record.h"
 #include "media/stored_records.h"
 #include "media_test_support.h"
-#include "base/errors.h"
 
 namespace zarvel::testing {
 namespace {

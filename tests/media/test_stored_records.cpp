@@ -6,12 +6,12 @@
 #include <functional>
 #include <ostream>
 
+#include "base/errors.h"
 #include "media/picture_record.h"
 #include "media/stored_records.h"
 #include "media/wave_record.h"
 #include "media_test_support.h"
 #include "tests/support/test_names.h"
-#include "base/errors.h"
 
 namespace zarvel::testing {
 namespace {

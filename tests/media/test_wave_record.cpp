@@ -6,10 +6,10 @@
 #include <functional>
 #include <ostream>
 
+#include "base/errors.h"
 #include "media/stored_records.h"
 #include "media/wave_record.h"
 #include "media_test_support.h"
-#include "base/errors.h"
 
 namespace zarvel::testing {
 namespace {

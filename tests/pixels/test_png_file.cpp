@@ -10,8 +10,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,7 +47,8 @@ std::vector<Rgb> read_rgb(const std::filesystem::path& path, int& width, int& he
   width = static_cast<int>(image.width);
   height = static_cast<int>(image.height);
   std::vector<Rgb> pixels;
-  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2]});
+  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
+    pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2]});
   return pixels;
 }
 
@@ -62,11 +63,14 @@ TEST_P(PngEveryFormat, SavesEveryPixelAsShown) {
     surface.palette()[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 7),
                             static_cast<std::uint8_t>(255 - i)};
   }
-  const auto mask = static_cast<std::uint32_t>((std::uint64_t{1} << traits(format).bits_per_pixel) - 1);
+  const auto mask =
+      static_cast<std::uint32_t>((std::uint64_t{1} << traits(format).bits_per_pixel) - 1);
   for (int y = 0; y < 5; ++y) {
     for (int x = 0; x < 7; ++x) {
-      surface.set_pixel(x, y, (static_cast<std::uint32_t>(x * 0x9E3779B9u + y * 0x7F4A7C15u) ^
-                               (y == 0 ? 0xFFFFFFFFu : 0)) & mask);
+      surface.set_pixel(x, y,
+                        (static_cast<std::uint32_t>(x * 0x9E3779B9u + y * 0x7F4A7C15u) ^
+                         (y == 0 ? 0xFFFFFFFFu : 0)) &
+                            mask);
     }
   }
   const auto path = temporary_file("every.png");
@@ -101,8 +105,9 @@ std::string failure_of(const std::function<void()>& action) {
 TEST(PngFile, AFileThatCannotBeMadeFailsAtOnceWithTheReason) {
   const auto folder = temporary_file("folder");
   std::filesystem::create_directory(folder);
-  EXPECT_EQ(failure_of([&] { PngFile file((folder / "missing" / "x.png").string()); }),
-            "Cannot write " + (folder / "missing" / "x.png").string() + ": No such file or directory");
+  EXPECT_EQ(
+      failure_of([&] { PngFile file((folder / "missing" / "x.png").string()); }),
+      "Cannot write " + (folder / "missing" / "x.png").string() + ": No such file or directory");
   EXPECT_EQ(failure_of([&] { PngFile file(folder.string()); }),
             "Cannot write " + folder.string() + ": Is a directory");
   std::filesystem::remove_all(folder);
@@ -134,7 +139,9 @@ bool half_written_file_is_removed(const std::filesystem::path& path) {
   Surface surface(256, 256, PixelFormat::Xrgb8888);
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
-      surface.set_pixel(x, y, static_cast<std::uint32_t>(x) * 0x9E3779B9u ^ static_cast<std::uint32_t>(y) * 0x85EBCA6Bu);
+      surface.set_pixel(x, y,
+                        static_cast<std::uint32_t>(x) * 0x9E3779B9u ^
+                            static_cast<std::uint32_t>(y) * 0x85EBCA6Bu);
     }
   }
   PngFile file(path.string());
@@ -146,7 +153,8 @@ bool half_written_file_is_removed(const std::filesystem::path& path) {
 
 TEST(PngFileDeathTest, AHalfWrittenFileIsRemoved) {
   const auto path = temporary_file("half.png");
-  EXPECT_EXIT(std::exit(half_written_file_is_removed(path) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(half_written_file_is_removed(path) ? 0 : 1), ::testing::ExitedWithCode(0),
+              "");
   std::filesystem::remove(path);
 }
 

@@ -41,7 +41,8 @@ TEST_P(EveryFormat, KeyedDrawClipsAtEveryEdgeAndSkipsTheKey) {
     int x;
     int y;
   };
-  for (const Case c : {Case{-3, -3}, Case{-1, 2}, Case{8, 7}, Case{-4, 0}, Case{10, 10}, Case{3, -2}}) {
+  for (const Case c :
+       {Case{-3, -3}, Case{-1, 2}, Case{8, 7}, Case{-4, 0}, Case{10, 10}, Case{3, -2}}) {
     Surface target(10, 8, format);
     target.fill(50);
     target.draw_keyed(source, Rect{0, 0, 4, 4}, c.x, c.y);
@@ -53,7 +54,8 @@ TEST_P(EveryFormat, KeyedDrawClipsAtEveryEdgeAndSkipsTheKey) {
         if (sx >= 0 && sx < 4 && sy >= 0 && sy < 4 && !(sx == 1 && sy == 1)) {
           expected = static_cast<std::uint32_t>(1 + sx + 4 * sy);
         }
-        ASSERT_EQ(target.pixel(x, y), expected) << "at " << x << "," << y << " drawn at " << c.x << "," << c.y;
+        ASSERT_EQ(target.pixel(x, y), expected)
+            << "at " << x << "," << y << " drawn at " << c.x << "," << c.y;
       }
     }
   }
@@ -130,8 +132,9 @@ TEST(PixelFormat, ConversionForDisplayMatchesThePerPixelColours) {
     }
     const std::uint32_t raws[6] = {0, 100, 0x1F, 0x7FFF, 0xF800, 0x00FFFFFF};
     for (int i = 0; i < 6; ++i) {
-      const std::uint32_t mask = format == PixelFormat::Indexed8 ? 0xFF
-                                 : traits(format).bytes_per_pixel == 2 ? 0xFFFF : 0xFFFFFF;
+      const std::uint32_t mask = format == PixelFormat::Indexed8       ? 0xFF
+                                 : traits(format).bytes_per_pixel == 2 ? 0xFFFF
+                                                                       : 0xFFFFFF;
       surface.set_pixel(i % 3, i / 3, raws[i] & mask);
     }
     std::vector<std::byte> out(3 * 2 * 4);

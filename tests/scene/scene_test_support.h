@@ -11,7 +11,8 @@ namespace zarvel::testing_support {
 
 // A picture of `width` x `height` pixels of palette index 1 in `color`, with black (index 0)
 // where `holes` says, for the "black between the fingers is transparent" cases.
-inline Picture flat_picture(int width, int height, Rgb color, PictureClass picture_class = PictureClass::Icon) {
+inline Picture flat_picture(int width, int height, Rgb color,
+                            PictureClass picture_class = PictureClass::Icon) {
   Picture picture;
   picture.picture_class = picture_class;
   picture.width = width;

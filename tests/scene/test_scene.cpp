@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "pixels/colors.h"
 #include "display/dx_draw.h"
+#include "pixels/colors.h"
 #include "platform/fake/fake_display.h"
 #include "platform/fake/fake_events.h"
 #include "scene/cos_table.h"
@@ -73,21 +73,21 @@ struct BounceCase {
   FistSlot before;
   int expected_x;
   int dx_sign;  // the sign of DX afterwards; 0: DX unchanged
-  int draws;  // by this slot; on a narrow surface every other slot bounces once as well
+  int draws;    // by this slot; on a narrow surface every other slot bounces once as well
 };
 
 TEST_F(SceneFixture, BounceEdges) {
   const BounceCase cases[] = {
-      {276, 90, {243, 10, 1, 1}, 244, 0, 0},    // exactly W - w: stays
-      {276, 90, {244, 10, 1, 1}, 245, -1, 1},   // 245, 246, 247 bounce
+      {276, 90, {243, 10, 1, 1}, 244, 0, 0},   // exactly W - w: stays
+      {276, 90, {244, 10, 1, 1}, 245, -1, 1},  // 245, 246, 247 bounce
       {276, 90, {244, 10, 2, 1}, 246, -1, 1},
       {276, 90, {244, 10, 3, 1}, 247, -1, 1},
-      {276, 90, {0, 10, -1, 1}, -1, +1, 1},     // -1, -2, -3 bounce, X stays negative
+      {276, 90, {0, 10, -1, 1}, -1, +1, 1},  // -1, -2, -3 bounce, X stays negative
       {276, 90, {0, 10, -3, 1}, -3, +1, 1},
-      {276, 90, {1, 10, -1, 1}, 0, 0, 0},       // 0 is inside
-      {20, 90, {-5, 10, -1, 1}, -6, -1, 2},     // narrower than the picture: both hold, ends negative
+      {276, 90, {1, 10, -1, 1}, 0, 0, 0},    // 0 is inside
+      {20, 90, {-5, 10, -1, 1}, -6, -1, 2},  // narrower than the picture: both hold, ends negative
       {20, 90, {-12, 10, 1, 1}, -11, -1, 2},
-      {20, 90, {-13, 10, 1, 1}, -12, +1, 1},    // exactly W - w = -12: only X < 0 holds
+      {20, 90, {-13, 10, 1, 1}, -12, +1, 1},  // exactly W - w = -12: only X < 0 holds
   };
   for (const BounceCase& c : cases) {
     FistSlots fists{};
@@ -182,8 +182,8 @@ TEST_F(SceneFixture, FistsAreCutAtTheEdgesAndTheirBlackPixelsNeverCover) {
   set_up_scene(scene, images, draw, random, 5);
   show();
   for (FistSlot& f : scene.Fists) f = {200, 40, 1, 1};
-  scene.Fists[0] = {-2, -2, -1, -1};  // moves to (-3, -3)
-  scene.Fists[1] = {-4, -4, 1, 1};    // white, under it, at (-3, -3)
+  scene.Fists[0] = {-2, -2, -1, -1};                // moves to (-3, -3)
+  scene.Fists[1] = {-4, -4, 1, 1};                  // white, under it, at (-3, -3)
   images.Items[1].picture.indices[3 * 32 + 3] = 0;  // the pixel that lands at (0, 0)
   images.Items[1].make_drawable(draw.surface_format(), draw.palette());
   draw_scene_frame(scene, draw, images, random);
@@ -236,7 +236,8 @@ TEST(CosTable, AlphaAtTheFadesTurningPoints) {
     std::uint8_t phase;
     int alpha;
   };
-  for (const Case c : {Case{0, 237}, Case{255, 236}, Case{64, 127}, Case{128, 17}, Case{192, 127}}) {
+  for (const Case c :
+       {Case{0, 237}, Case{255, 236}, Case{64, 127}, Case{128, 17}, Case{192, 127}}) {
     EXPECT_EQ(title_alpha(c.phase), c.alpha) << int{c.phase};
   }
   // With plain double arithmetic entry 192 would give 126: the table is extended precision.

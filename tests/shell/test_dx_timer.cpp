@@ -5,9 +5,9 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/fake/fake_events.h"
 #include "shell/application.h"
 #include "shell/dx_timer.h"
-#include "platform/fake/fake_events.h"
 
 namespace zarvel {
 namespace {
@@ -93,12 +93,9 @@ TEST_F(TimerFixture, AttachRulesForEnabledAndActiveOnly) {
     bool attached_after_deactivation;
   };
   const Case cases[] = {
-      {true, true, true, true, false},
-      {true, false, true, true, true},
-      {true, true, false, false, false},
-      {true, false, false, true, true},
-      {false, true, true, false, false},
-      {false, false, true, false, false},
+      {true, true, true, true, false},   {true, false, true, true, true},
+      {true, true, false, false, false}, {true, false, false, true, true},
+      {false, true, true, false, false}, {false, false, true, false, false},
   };
   for (const Case& c : cases) {
     TApplication app{box, errors};
@@ -107,7 +104,8 @@ TEST_F(TimerFixture, AttachRulesForEnabledAndActiveOnly) {
     t.ActiveOnly = c.active_only;
     if (!c.active_at_load) app.deactivate();
     t.loaded();
-    EXPECT_EQ(t.attached(), c.attached_after_load) << c.enabled << c.active_only << c.active_at_load;
+    EXPECT_EQ(t.attached(), c.attached_after_load)
+        << c.enabled << c.active_only << c.active_at_load;
     app.activate();
     app.deactivate();
     EXPECT_EQ(t.attached(), c.attached_after_deactivation) << c.enabled << c.active_only;

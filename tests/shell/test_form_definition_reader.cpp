@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/form_definition_reader.h"
 #include "base/errors.h"
+#include "shell/form_definition_reader.h"
 
 namespace zarvel {
 namespace {
@@ -137,8 +137,8 @@ TEST(FormDefinitionReader, ReadsCollectionsInsideCollectionItems) {
 }
 
 TEST(FormDefinitionReader, KeywordsIgnoreCase) {
-  const StoredObject form = read_form_definition(
-      "OBJECT A: T\n  X = <ITEM Y = 1 End>\n  Object B: U END\nend");
+  const StoredObject form =
+      read_form_definition("OBJECT A: T\n  X = <ITEM Y = 1 End>\n  Object B: U END\nend");
   EXPECT_EQ(form.children.size(), 1u);
   EXPECT_EQ(collection_property(form.properties, "X").size(), 1u);
 }
@@ -348,8 +348,9 @@ TEST(FormDefinitionReader, ReportsEveryMalformedTextWithItsLine) {
       {"object A: T\n  object B: U\n  end\n  X = 1\nend\n", 4,
        "expected object or end in object 'A' but found name 'X' (properties come before child "
        "objects)"},
-      {"object A: T\n  5\nend", 2, "expected a property, object or end in object 'A' but found "
-                                   "number 5"},
+      {"object A: T\n  5\nend", 2,
+       "expected a property, object or end in object 'A' but found "
+       "number 5"},
       {"object A: T\n  X 5\nend", 2, "expected '=' after property 'X' but found number 5"},
       {"object A: T\n  X =\nend", 3, "expected a value for property 'X' but found name 'end'"},
       {"object A: T\n  X =", 2, "expected a value for property 'X' but found the end of the text"},

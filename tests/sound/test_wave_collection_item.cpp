@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "media/stored_records.h"
 #include "base/errors.h"
+#include "media/stored_records.h"
 #include "platform/fake/fake_audio_output.h"
 #include "sound/dx_sound.h"
 #include "sound/dx_wave_list.h"
@@ -272,8 +272,8 @@ TEST_F(WaveItemTest, TheThreeStoredSoundsLoadWithTheirLengths) {
                                  std::istreambuf_iterator<char>());
     std::vector<std::byte> file(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) file[i] = static_cast<std::byte>(text[i]);
-    items.push_back(
-        StoredItem{{testing_support::binary_setting("Wave.WAVE", wave_record_from_wav_file(file))}});
+    items.push_back(StoredItem{
+        {testing_support::binary_setting("Wave.WAVE", wave_record_from_wav_file(file))}});
   }
   sound_.load(testing_support::sound_properties());
   list_.load({testing_support::identifier_setting("DXSound", "DXSound1"),

@@ -13,11 +13,16 @@ namespace zarvel {
 
 inline std::string pixel_format_name(PixelFormat format) {
   switch (format) {
-    case PixelFormat::Indexed8: return "Indexed8";
-    case PixelFormat::Rgb555: return "Rgb555";
-    case PixelFormat::Rgb565: return "Rgb565";
-    case PixelFormat::Rgb888: return "Rgb888";
-    case PixelFormat::Xrgb8888: return "Xrgb8888";
+    case PixelFormat::Indexed8:
+      return "Indexed8";
+    case PixelFormat::Rgb555:
+      return "Rgb555";
+    case PixelFormat::Rgb565:
+      return "Rgb565";
+    case PixelFormat::Rgb888:
+      return "Rgb888";
+    case PixelFormat::Xrgb8888:
+      return "Xrgb8888";
   }
   return "PixelFormat" + std::to_string(static_cast<int>(format));
 }

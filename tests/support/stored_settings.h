@@ -115,7 +115,8 @@ inline StoredItem wave_item(const ItemSettings& settings) {
 inline std::vector<StoredProperty> wave_list_properties(std::initializer_list<ItemSettings> items) {
   std::vector<StoredItem> stored;
   for (const ItemSettings& item : items) stored.push_back(wave_item(item));
-  return {identifier_setting("DXSound", "DXSound1"), collection_setting("Items", std::move(stored))};
+  return {identifier_setting("DXSound", "DXSound1"),
+          collection_setting("Items", std::move(stored))};
 }
 
 // DXSound1's properties as stored: AutoInitialize = True, Options = [].

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "sound/mixer.h"
 #include "platform/sdl/sdl_audio.h"
+#include "sound/mixer.h"
 
 namespace zarvel {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "input/dx_input.h"
@@ -23,9 +23,7 @@ class AlwaysInFront : public ForegroundWindow {
 
 class SdlJoystickTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-  }
+  void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError(); }
 
   void TearDown() override {
     if (handle_ != nullptr) SDL_JoystickClose(handle_);

@@ -39,8 +39,7 @@ TEST(SdlVirtualKeys, FunctionKeys) {
   const SDL_Keycode function_keys[] = {SDLK_F1, SDLK_F2, SDLK_F3, SDLK_F4,  SDLK_F5,  SDLK_F6,
                                        SDLK_F7, SDLK_F8, SDLK_F9, SDLK_F10, SDLK_F11, SDLK_F12};
   for (int index = 0; index < 12; ++index) {
-    EXPECT_EQ(virtual_key_from_sdl_keycode(function_keys[index]), 0x70 + index)
-        << "F" << index + 1;
+    EXPECT_EQ(virtual_key_from_sdl_keycode(function_keys[index]), 0x70 + index) << "F" << index + 1;
   }
 }
 
@@ -70,17 +69,16 @@ TEST_P(SdlNamedKeys, MapToTheirCode) {
       << SDL_GetKeyName(GetParam().keycode);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SdlNamedKeys,
-    testing::Values(NamedKey{SDLK_SPACE, 0x20}, NamedKey{SDLK_RETURN, 0x0D},
-                    NamedKey{SDLK_KP_ENTER, 0x0D}, NamedKey{SDLK_LEFT, 0x25},
-                    NamedKey{SDLK_UP, 0x26}, NamedKey{SDLK_RIGHT, 0x27},
-                    NamedKey{SDLK_DOWN, 0x28}, NamedKey{SDLK_ESCAPE, 0x1B},
-                    NamedKey{SDLK_LSHIFT, 0x10}, NamedKey{SDLK_RCTRL, 0x11},
-                    // Keys the table does not know give no code.
-                    NamedKey{SDLK_UNKNOWN, 0}, NamedKey{SDLK_MUTE, 0}, NamedKey{0x20AC, 0},
-                    NamedKey{-1, 0}),
-    testing_support::PrintedTestName());
+INSTANTIATE_TEST_SUITE_P(Table, SdlNamedKeys,
+                         testing::Values(NamedKey{SDLK_SPACE, 0x20}, NamedKey{SDLK_RETURN, 0x0D},
+                                         NamedKey{SDLK_KP_ENTER, 0x0D}, NamedKey{SDLK_LEFT, 0x25},
+                                         NamedKey{SDLK_UP, 0x26}, NamedKey{SDLK_RIGHT, 0x27},
+                                         NamedKey{SDLK_DOWN, 0x28}, NamedKey{SDLK_ESCAPE, 0x1B},
+                                         NamedKey{SDLK_LSHIFT, 0x10}, NamedKey{SDLK_RCTRL, 0x11},
+                                         // Keys the table does not know give no code.
+                                         NamedKey{SDLK_UNKNOWN, 0}, NamedKey{SDLK_MUTE, 0},
+                                         NamedKey{0x20AC, 0}, NamedKey{-1, 0}),
+                         testing_support::PrintedTestName());
 
 // The keyboard is SDL's, and SDL has one only while its video subsystem runs.
 TEST(SdlKeyboard, ReadyOnlyWithVideo) {
