@@ -29,8 +29,15 @@ class SdlProgramPlatform final : public ProgramPlatform {
     if (mode_ == DisplayMode::Window) keyboard_ = make_sdl_keyboard();
   }
 
+  ~SdlProgramPlatform() override {
+    window_box_.set_parent(nullptr);
+    window_.reset();
+  }
+
   void open_window(const WindowSettings& settings) override {
-    if (mode_ == DisplayMode::Window) window_.emplace(settings);
+    if (mode_ != DisplayMode::Window) return;
+    window_.emplace(settings);
+    window_box_.set_parent(&*window_);
   }
   void set_window_icon(const std::vector<std::uint32_t>& argb) override {
     if (window_) window_->set_icon(argb);

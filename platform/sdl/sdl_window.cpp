@@ -64,8 +64,6 @@ bool perform_framebuffer_step(DisplaySetupStep step, WindowFramebuffer& framebuf
   return step == DisplaySetupStep::LoadDriver || ready;
 }
 
-SDL_Window* g_main_window = nullptr;  // the error box's parent while the window exists
-
 }  // namespace
 
 SdlLibrary::SdlLibrary() {
@@ -100,17 +98,10 @@ std::optional<WindowEvent> SdlEventSource::wait(std::optional<std::uint32_t> tim
   return std::nullopt;
 }
 
-void SdlErrorBox::show(std::string_view caption, std::string_view text) {
-  const std::string title(caption);
-  const std::string message(text);
-  // Without a display the box cannot be shown; the text is on standard error already. Once a
-  // stop signal has come the run is ending: no box waits for the user then.
-  const SdlStopSignals::ErrorBoxShowing showing;
-  if (SdlStopSignals::stop_requested()) return;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), g_main_window);
-}
 
 struct SdlWindow::State {
+  // What the drawing area shows around the back surface: the colour of the last fill.
+  Rgb background = clBtnFace;
   WindowSettings settings;
   SDL_Window* window = nullptr;
   SDL_Surface* icon = nullptr;
@@ -228,6 +219,17 @@ struct SdlWindow::State {
   }
 };
 
+void SdlErrorBox::show(std::string_view caption, std::string_view text) {
+  const std::string title(caption);
+  const std::string message(text);
+  // Without a display the box cannot be shown; the text is on standard error already. Once a
+  // stop signal has come the run is ending: no box waits for the user then.
+  const SdlStopSignals::ErrorBoxShowing showing;
+  if (SdlStopSignals::stop_requested()) return;
+  SDL_Window* parent = parent_ != nullptr ? parent_->state_->window : nullptr;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), parent);
+}
+
 SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<State>()) {
   state_->settings = settings;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -281,7 +283,6 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
     state_->video_started = false;
     throw EOSError("Cannot make the window: " + reason);
   }
-  g_main_window = state_->window;
   SDL_SetWindowMaximumSize(state_->window, kLargestSurfaceSide, kLargestSurfaceSide);
   if (!settings.icon_argb.empty()) set_icon(settings.icon_argb);
 }
@@ -302,7 +303,6 @@ SdlWindow::~SdlWindow() {
   state_->framebuffer.reset();  // its colour map goes before the window
   if (state_->icon != nullptr) SDL_FreeSurface(state_->icon);
   if (state_->window != nullptr) SDL_DestroyWindow(state_->window);
-  g_main_window = nullptr;
   if (state_->video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -437,7 +437,7 @@ bool SdlWindow::restore_screen() {
 void SdlWindow::present(const Surface& back, int x, int y, VerticalBlank wait) {
   State& s = *state_;
   if (s.framebuffer_ready) {
-    s.framebuffer->draw(back, x, y, clBtnFace);
+    s.framebuffer->draw(back, x, y, s.background);
     // Never paced by SDL here (its software paths do not wait on a display of 0 Hz): by ours.
     if (wait == VerticalBlank::Wait) s.wait_for_vertical_blank();
     s.framebuffer->show();
@@ -449,7 +449,7 @@ void SdlWindow::present(const Surface& back, int x, int y, VerticalBlank wait) {
   if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) != 0) return;
   convert_to_xrgb8888(back, static_cast<std::byte*>(pixels), pitch);
   SDL_UnlockTexture(s.texture);
-  SDL_SetRenderDrawColor(s.renderer, clBtnFace.red, clBtnFace.green, clBtnFace.blue, 255);
+  SDL_SetRenderDrawColor(s.renderer, s.background.red, s.background.green, s.background.blue, 255);
   SDL_RenderClear(s.renderer);
   const SDL_Rect destination{x, y, back.width(), back.height()};
   SDL_RenderCopy(s.renderer, s.texture, nullptr, &destination);
@@ -459,6 +459,7 @@ void SdlWindow::present(const Surface& back, int x, int y, VerticalBlank wait) {
 
 void SdlWindow::fill_background(Rgb color) {
   State& s = *state_;
+  s.background = color;
   if (s.framebuffer) {
     s.framebuffer->fill(color);
     if (!s.framebuffer_ready) s.framebuffer->show();  // nothing else will show it

@@ -40,10 +40,17 @@ class SdlEventSource final : public EventSource {
   std::optional<WindowEvent> wait(std::optional<std::uint32_t> timeout_ms) override;
 };
 
-// SDL's message box, parented to the main window when there is one.
+class SdlWindow;
+
+// SDL's message box, parented to the main window once the wiring has named it.
 class SdlErrorBox final : public ErrorBox {
  public:
+  // The box's parent from now on; null for none (before the window exists, after it is gone).
+  void set_parent(const SdlWindow* window) { parent_ = window; }
   void show(std::string_view caption, std::string_view text) override;
+
+ private:
+  const SdlWindow* parent_ = nullptr;
 };
 
 class SdlWindow final : public EventSource, public DisplayDevice, public ForegroundWindow {
@@ -79,6 +86,7 @@ class SdlWindow final : public EventSource, public DisplayDevice, public Foregro
   bool main_window_in_front() const override;
 
  private:
+  friend class SdlErrorBox;  // parents its box to the window
   struct State;
   std::unique_ptr<State> state_;
 };
