@@ -98,101 +98,139 @@ std::vector<StepRange> parse_press(std::string_view value) {
   return merged_step_ranges(std::move(ranges));
 }
 
+// One row a option: what the parser accepts, how it stores the value, and what --help says.
+// The help text's lines after the first are indented under it.
+struct Option {
+  std::string_view name;
+  std::string_view alias;       // a short spelling, or empty
+  std::string_view value_name;  // empty for an option that takes no value
+  std::string_view help;
+  void (*apply)(CommandLine& line, std::string_view value);
+};
+
+std::string_view file_name(std::string_view option, std::string_view value) {
+  if (value.empty()) bad(option, "needs a file name");
+  return value;
+}
+
+constexpr Option kOptions[] = {
+    {"--seed", "", "N",
+     "seed the random generator with N (0 to 4294967295) instead of the time of day",
+     [](CommandLine& line, std::string_view text) {
+       const auto seed = parse_number<std::uint32_t>(text);
+       if (!seed) bad("--seed", "expected a number from 0 to 4294967295, not " + quoted(text));
+       line.seed = *seed;
+     }},
+    {"--bpp", "", "8|15|16|24|32", "the drawing surface's pixel format (default: the screen's)",
+     [](CommandLine& line, std::string_view text) { line.pixel_format = parse_bpp(text); }},
+    {"--headless", "", "",
+     "no window: an off-screen surface of 276x90, always active, no waiting\n"
+     "for the display; the sound output opens as usual",
+     [](CommandLine& line, std::string_view) { line.headless = true; }},
+    {"--size", "", "WxH", "with --headless, the off-screen surface's size",
+     [](CommandLine& line, std::string_view text) {
+       parse_size(text, line);
+       line.size_given = true;
+     }},
+    {"--frames", "", "N", "end normally (exit code 0) after N frame steps (1 to 2000000000000)",
+     [](CommandLine& line, std::string_view text) {
+       const auto frames = parse_step(text);
+       if (!frames) {
+         bad("--frames", "expected a number of frame steps from 1 to " +
+                             std::to_string(kMostFrameSteps) + ", not " + quoted(text));
+       }
+       line.frames = *frames;
+     }},
+    {"--press", "", "LIST",
+     "Space is down at the listed frame steps (from 1), e.g. 5,30-40;\n"
+     "at most 10000 items, each step up to 2000000000000",
+     [](CommandLine& line, std::string_view text) { line.press_steps = parse_press(text); }},
+    {"--screenshot", "", "FILE", "at the end, save the last drawn frame as a PNG file",
+     [](CommandLine& line, std::string_view text) {
+       line.screenshot = std::string(file_name("--screenshot", text));
+     }},
+    {"--trace", "", "FILE", "write one JSON line for every frame step",
+     [](CommandLine& line, std::string_view text) {
+       line.trace = std::string(file_name("--trace", text));
+     }},
+    {"--help", "-h", "", "show this help and exit",
+     [](CommandLine& line, std::string_view) { line.action = CommandLine::Action::ShowHelp; }},
+    {"--version", "", "", "show the version and exit",
+     [](CommandLine& line, std::string_view) {
+       if (line.action == CommandLine::Action::Run) line.action = CommandLine::Action::ShowVersion;
+     }},
+};
+
+const Option* find_option(std::string_view name) {
+  for (const Option& option : kOptions) {
+    if (option.name == name || (!option.alias.empty() && option.alias == name)) return &option;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 CommandLine parse_command_line(std::span<const std::string_view> arguments) {
   CommandLine line;
   std::set<std::string_view> seen;
-  bool size_given = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string_view option = arguments[i];
+    std::string_view given = arguments[i];
     std::optional<std::string_view> inline_value;
-    if (const std::size_t equals = option.find('=');
-        option.starts_with("--") && equals != std::string_view::npos) {
-      inline_value = option.substr(equals + 1);
-      option = option.substr(0, equals);
+    if (const std::size_t equals = given.find('=');
+        given.starts_with("--") && equals != std::string_view::npos) {
+      inline_value = given.substr(equals + 1);
+      given = given.substr(0, equals);
     }
-    const auto value = [&]() -> std::string_view {
-      if (inline_value) return *inline_value;
-      if (i + 1 >= arguments.size()) bad(option, "needs a value");
-      return arguments[++i];
-    };
-    const bool takes_value = option == "--seed" || option == "--bpp" || option == "--size" ||
-                             option == "--frames" || option == "--press" ||
-                             option == "--screenshot" || option == "--trace";
-    const bool flag =
-        option == "--help" || option == "-h" || option == "--version" || option == "--headless";
-    if (!takes_value && !flag) {
-      if (option.starts_with("-")) bad(option, "unknown option (see --help)");
-      bad(option, "unexpected argument (see --help)");
+    const Option* option = find_option(given);
+    if (option == nullptr) {
+      if (given.starts_with("-")) bad(given, "unknown option (see --help)");
+      bad(given, "unexpected argument (see --help)");
     }
-    if (flag && inline_value) bad(option, "takes no value");
-    if (!seen.insert(option).second) bad(option, "given more than once");
-
-    if (option == "--help" || option == "-h") {
-      line.action = CommandLine::Action::ShowHelp;
-    } else if (option == "--version") {
-      if (line.action == CommandLine::Action::Run) line.action = CommandLine::Action::ShowVersion;
-    } else if (option == "--headless") {
-      line.headless = true;
-    } else if (option == "--seed") {
-      const std::string_view text = value();
-      const auto seed = parse_number<std::uint32_t>(text);
-      if (!seed) bad(option, "expected a number from 0 to 4294967295, not " + quoted(text));
-      line.seed = *seed;
-    } else if (option == "--bpp") {
-      line.bits_per_pixel = parse_bpp(value());
-    } else if (option == "--size") {
-      parse_size(value(), line);
-      size_given = true;
-    } else if (option == "--frames") {
-      const std::string_view text = value();
-      const auto frames = parse_step(text);
-      if (!frames) {
-        bad(option, "expected a number of frame steps from 1 to " +
-                        std::to_string(kMostFrameSteps) + ", not " + quoted(text));
-      }
-      line.frames = *frames;
-    } else if (option == "--press") {
-      line.press_steps = parse_press(value());
-    } else if (option == "--screenshot") {
-      const std::string_view path = value();
-      if (path.empty()) bad(option, "needs a file name");
-      line.screenshot = std::string(path);
-    } else if (option == "--trace") {
-      const std::string_view path = value();
-      if (path.empty()) bad(option, "needs a file name");
-      line.trace = std::string(path);
+    std::string_view value;
+    if (option->value_name.empty()) {
+      if (inline_value) bad(given, "takes no value");
+    } else if (inline_value) {
+      value = *inline_value;
+    } else {
+      if (i + 1 >= arguments.size()) bad(given, "needs a value");
+      value = arguments[++i];
     }
+    if (!seen.insert(option->name).second) bad(given, "given more than once");
+    option->apply(line, value);
   }
-  if (size_given && !line.headless) bad("--size", "only with --headless");
+  if (line.size_given && !line.headless) bad("--size", "only with --headless");
   return line;
 }
 
 std::string help_text() {
-  return R"(Usage: zarvel [OPTION]...
-Eight fists bounce, the title floats; Space, Z or joystick button 1 plays a drum.
-With no options the toy runs as it always has.
-
-  --seed N           seed the random generator with N (0 to 4294967295) instead of the time of day
-  --bpp 8|15|16|24|32
-                     the drawing surface's pixel format (default: the screen's)
-  --headless         no window: an off-screen surface of 276x90, always active, no waiting
-                     for the display; the sound output opens as usual
-  --size WxH         with --headless, the off-screen surface's size
-  --frames N         end normally (exit code 0) after N frame steps (1 to 2000000000000)
-  --press LIST       Space is down at the listed frame steps (from 1), e.g. 5,30-40;
-                     at most 10000 items, each step up to 2000000000000
-  --screenshot FILE  at the end, save the last drawn frame as a PNG file
-  --trace FILE       write one JSON line for every frame step
-  --help             show this help and exit
-  --version          show the version and exit
-
-Exit status:
-  0  the window was closed, --frames ran out, or SIGINT, SIGTERM or SIGHUP ended the run
-  1  the program could not start, the display was lost, or a file could not be written
-  2  a bad option
-)";
+  constexpr std::size_t kHelpColumn = 21;
+  std::string text =
+      "Usage: zarvel [OPTION]...\n"
+      "Eight fists bounce, the title floats; Space, Z or joystick button 1 plays a drum.\n"
+      "With no options the toy runs as it always has.\n\n";
+  for (const Option& option : kOptions) {
+    std::string left = "  " + std::string(option.name);
+    if (!option.value_name.empty()) left += " " + std::string(option.value_name);
+    // A long option and value stand on a line of their own, the help below them.
+    if (left.size() + 1 > kHelpColumn) {
+      text += left + "\n";
+      left.clear();
+    }
+    left.resize(kHelpColumn, ' ');
+    std::string_view help = option.help;
+    for (std::size_t line = 0; !help.empty(); ++line) {
+      const std::size_t end = std::min(help.find('\n'), help.size());
+      text += (line == 0 ? left : std::string(kHelpColumn, ' ')) +
+              std::string(help.substr(0, end)) + "\n";
+      help.remove_prefix(std::min(end + 1, help.size()));
+    }
+  }
+  text +=
+      "\nExit status:\n"
+      "  0  the window was closed, --frames ran out, or SIGINT, SIGTERM or SIGHUP ended the run\n"
+      "  1  the program could not start, the display was lost, or a file could not be written\n"
+      "  2  a bad option\n";
+  return text;
 }
 
 }  // namespace zarvel

@@ -27,10 +27,11 @@ struct CommandLine {
   enum class Action : std::uint8_t { Run, ShowHelp, ShowVersion };
   Action action = Action::Run;
   std::optional<std::uint32_t> seed;
-  std::optional<PixelFormat> bits_per_pixel;
+  std::optional<PixelFormat> pixel_format;  // --bpp
   bool headless = false;
   int headless_width = 276;
   int headless_height = 90;
+  bool size_given = false;  // --size, which needs --headless
   std::optional<std::uint64_t> frames;
   std::vector<StepRange> press_steps;  // merged: ascending, no two ranges touching
   std::optional<std::string> screenshot;

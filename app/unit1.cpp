@@ -65,7 +65,7 @@ TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform, TAppli
       trace_(trace),
       scripted_keyboard_(platform.keyboard(), options.press_steps, [this] { return frame_step_; }) {
   // The components' own settings, in stored order.
-  DXDraw1.chosen_format = options.bits_per_pixel;
+  DXDraw1.chosen_format = options.pixel_format;
   DXDraw1.load(properties_of(definition, "DXDraw1"));
   DXImageList1.load(properties_of(definition, "DXImageList1"), read_picture_record);
   DXTimer1.load(properties_of(definition, "DXTimer1"));

@@ -14,7 +14,7 @@ CommandLine parse(std::vector<std::string_view> arguments) { return parse_comman
 TEST(CommandLine, NoArgumentsIsThePlainToy) {
   const CommandLine line = parse({});
   EXPECT_EQ(line.action, CommandLine::Action::Run);
-  EXPECT_FALSE(line.seed || line.bits_per_pixel || line.frames || line.screenshot || line.trace);
+  EXPECT_FALSE(line.seed || line.pixel_format || line.frames || line.screenshot || line.trace);
   EXPECT_FALSE(line.headless);
   EXPECT_TRUE(line.press_steps.empty());
 }
@@ -24,7 +24,7 @@ TEST(CommandLine, EveryOptionInBothForms) {
       parse({"--seed", "4294967295", "--bpp=15", "--headless", "--size", "300x100", "--frames=20",
              "--press", "9,3,5-7,5", "--screenshot", "a.png", "--trace=t.jsonl"});
   EXPECT_EQ(line.seed, 4294967295u);
-  EXPECT_EQ(line.bits_per_pixel, PixelFormat::Rgb555);
+  EXPECT_EQ(line.pixel_format, PixelFormat::Rgb555);
   EXPECT_TRUE(line.headless);
   EXPECT_EQ(line.headless_width, 300);
   EXPECT_EQ(line.headless_height, 100);
@@ -37,10 +37,10 @@ TEST(CommandLine, EveryOptionInBothForms) {
 }
 
 TEST(CommandLine, BitsPerPixelChooseEachFormat) {
-  EXPECT_EQ(parse({"--bpp", "8"}).bits_per_pixel, PixelFormat::Indexed8);
-  EXPECT_EQ(parse({"--bpp", "16"}).bits_per_pixel, PixelFormat::Rgb565);
-  EXPECT_EQ(parse({"--bpp", "24"}).bits_per_pixel, PixelFormat::Rgb888);
-  EXPECT_EQ(parse({"--bpp", "32"}).bits_per_pixel, PixelFormat::Xrgb8888);
+  EXPECT_EQ(parse({"--bpp", "8"}).pixel_format, PixelFormat::Indexed8);
+  EXPECT_EQ(parse({"--bpp", "16"}).pixel_format, PixelFormat::Rgb565);
+  EXPECT_EQ(parse({"--bpp", "24"}).pixel_format, PixelFormat::Rgb888);
+  EXPECT_EQ(parse({"--bpp", "32"}).pixel_format, PixelFormat::Xrgb8888);
 }
 
 TEST(CommandLine, HelpAndVersion) {

@@ -42,7 +42,7 @@ TEST(FrameStep, AllocatesNothingOnceRunning) {
   const auto trace = std::filesystem::temp_directory_path() / "zarvel-allocation-trace.jsonl";
   options.trace = trace.string();
   for (PixelFormat format : kAllPixelFormats) {
-    options.bits_per_pixel = format;
+    options.pixel_format = format;
     platform.open_window(window_settings_from(definition));
     TForm1 form(definition, platform, application, options);
     form.shown(276, 90);
