@@ -7,6 +7,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 SOAK_SECONDS ?= 600
+# WERROR=ON treats compiler warnings as errors in every build (CI does).
+WERROR ?= OFF
+export ZARVEL_WERROR := $(WERROR)
 
 .PHONY: run test build deps unit e2e sanitize fuzz soak clean
 
@@ -14,7 +17,7 @@ deps:
 	@scripts/install-deps
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVEL_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build

@@ -14,51 +14,20 @@
 #include <string_view>
 #include <vector>
 
+#include "media/byte_writer.h"
+#include "pixels/colors.h"
+
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void put_u8(Bytes& out, std::uint32_t value) { out.push_back(static_cast<std::uint8_t>(value)); }
-
-void put_u16(Bytes& out, std::uint32_t value) {
-  put_u8(out, value & 0xFF);
-  put_u8(out, (value >> 8) & 0xFF);
-}
-
-void put_u32(Bytes& out, std::uint32_t value) {
-  put_u16(out, value & 0xFFFF);
-  put_u16(out, value >> 16);
-}
-
-void put_text(Bytes& out, std::string_view text) {
-  for (const char c : text) put_u8(out, static_cast<unsigned char>(c));
-}
+using Bytes = std::vector<std::byte>;
+using zarvel::append_text;
+using zarvel::append_u16;
+using zarvel::append_u32;
+using zarvel::append_u8;
 
 // ---------------------------------------------------------------------------------------------
 // Pictures: the standard 16-colour palette, 4-bit rows, bitmap and icon files.
 
-struct PaletteColor {
-  std::uint8_t red, green, blue;
-};
-
-constexpr std::array<PaletteColor, 16> kStandardPalette = {{
-    {0, 0, 0},
-    {128, 0, 0},
-    {0, 128, 0},
-    {128, 128, 0},
-    {0, 0, 128},
-    {128, 0, 128},
-    {0, 128, 128},
-    {192, 192, 192},
-    {128, 128, 128},
-    {255, 0, 0},
-    {0, 255, 0},
-    {255, 255, 0},
-    {0, 0, 255},
-    {255, 0, 255},
-    {0, 255, 255},
-    {255, 255, 255},
-}};
 
 constexpr std::uint8_t kBlack = 0;
 constexpr std::uint8_t kTeal = 6;
@@ -86,25 +55,26 @@ std::uint32_t stride_of_4bit_rows(int width) {
 // The 40-byte bitmap information header of an uncompressed 4-bit picture with the standard
 // palette (colours used 0 means all 16).
 void put_bitmap_info_header(Bytes& out, int width, int height_field, std::uint32_t image_size) {
-  put_u32(out, 40);
-  put_u32(out, static_cast<std::uint32_t>(width));
-  put_u32(out, static_cast<std::uint32_t>(height_field));
-  put_u16(out, 1);  // planes
-  put_u16(out, 4);  // bits per pixel
-  put_u32(out, 0);  // no compression
-  put_u32(out, image_size);
-  put_u32(out, 0);  // horizontal resolution: unspecified
-  put_u32(out, 0);  // vertical resolution: unspecified
-  put_u32(out, 0);  // colours used: all
-  put_u32(out, 0);  // important colours: all
+  append_u32(out, 40);
+  append_u32(out, static_cast<std::uint32_t>(width));
+  append_u32(out, static_cast<std::uint32_t>(height_field));
+  append_u16(out, 1);  // planes
+  append_u16(out, 4);  // bits per pixel
+  append_u32(out, 0);  // no compression
+  append_u32(out, image_size);
+  append_u32(out, 0);  // horizontal resolution: unspecified
+  append_u32(out, 0);  // vertical resolution: unspecified
+  append_u32(out, 0);  // colours used: all
+  append_u32(out, 0);  // important colours: all
 }
 
 void put_palette(Bytes& out) {
-  for (const PaletteColor& c : kStandardPalette) {
-    put_u8(out, c.blue);
-    put_u8(out, c.green);
-    put_u8(out, c.red);
-    put_u8(out, 0);
+  for (const zarvel::NamedColor& standard : zarvel::kStandardColors) {
+    const zarvel::Rgb c = standard.color;
+    append_u8(out, c.blue);
+    append_u8(out, c.green);
+    append_u8(out, c.red);
+    append_u8(out, 0);
   }
 }
 
@@ -113,10 +83,10 @@ void put_palette(Bytes& out) {
 void put_4bit_rows(Bytes& out, const IndexImage& image) {
   const std::uint32_t stride = stride_of_4bit_rows(image.width);
   for (int y = image.height - 1; y >= 0; --y) {
-    Bytes row(stride, 0);
+    Bytes row(stride, std::byte{0});
     for (int x = 0; x < image.width; ++x) {
       const auto shift = (x % 2 == 0) ? 4U : 0U;
-      row[static_cast<std::size_t>(x / 2)] |= static_cast<std::uint8_t>(image.at(x, y) << shift);
+      row[static_cast<std::size_t>(x / 2)] |= static_cast<std::byte>(image.at(x, y) << shift);
     }
     out.insert(out.end(), row.begin(), row.end());
   }
@@ -127,11 +97,11 @@ Bytes bitmap_file(const IndexImage& image) {
       stride_of_4bit_rows(image.width) * static_cast<std::uint32_t>(image.height);
   const std::uint32_t pixel_offset = 14 + 40 + 16 * 4;
   Bytes out;
-  put_text(out, "BM");
-  put_u32(out, pixel_offset + image_size);
-  put_u16(out, 0);
-  put_u16(out, 0);
-  put_u32(out, pixel_offset);
+  append_text(out, "BM");
+  append_u32(out, pixel_offset + image_size);
+  append_u16(out, 0);
+  append_u16(out, 0);
+  append_u32(out, pixel_offset);
   put_bitmap_info_header(out, image.width, image.height, image_size);
   put_palette(out);
   put_4bit_rows(out, image);
@@ -147,22 +117,22 @@ Bytes icon_file(const IndexImage& image) {
   const std::uint32_t mask_bytes = mask_stride * static_cast<std::uint32_t>(image.height);
   const std::uint32_t image_bytes = 40 + 16 * 4 + color_bytes + mask_bytes;
   Bytes out;
-  put_u16(out, 0);  // reserved
-  put_u16(out, 1);  // type: icon
-  put_u16(out, 1);  // one image
-  put_u8(out, static_cast<std::uint32_t>(image.width));
-  put_u8(out, static_cast<std::uint32_t>(image.height));
-  put_u8(out, 16);  // colours
-  put_u8(out, 0);   // reserved
-  put_u16(out, 0);  // planes: taken from the image
-  put_u16(out, 0);  // bits: taken from the image
-  put_u32(out, image_bytes);
-  put_u32(out, 6 + 16);
+  append_u16(out, 0);  // reserved
+  append_u16(out, 1);  // type: icon
+  append_u16(out, 1);  // one image
+  append_u8(out, static_cast<std::uint32_t>(image.width));
+  append_u8(out, static_cast<std::uint32_t>(image.height));
+  append_u8(out, 16);  // colours
+  append_u8(out, 0);   // reserved
+  append_u16(out, 0);  // planes: taken from the image
+  append_u16(out, 0);  // bits: taken from the image
+  append_u32(out, image_bytes);
+  append_u32(out, 6 + 16);
   // The image's height counts the colour rows and the mask rows.
   put_bitmap_info_header(out, image.width, 2 * image.height, color_bytes + mask_bytes);
   put_palette(out);
   put_4bit_rows(out, image);
-  out.insert(out.end(), mask_bytes, 0);
+  out.insert(out.end(), mask_bytes, std::byte{0});
   return out;
 }
 
@@ -517,7 +487,7 @@ Bytes to_8bit(std::vector<double> signal, double drive, double fade_in_seconds,
     if (i < fade_in) v *= static_cast<double>(i) / static_cast<double>(fade_in);
     const std::size_t left = count - 1 - i;
     if (left < fade_out) v *= static_cast<double>(left) / static_cast<double>(fade_out);
-    samples[i] = static_cast<std::uint8_t>(std::clamp(std::round(128 + 127 * v), 1.0, 255.0));
+    samples[i] = static_cast<std::byte>(std::clamp(std::round(128 + 127 * v), 1.0, 255.0));
   }
   return samples;
 }
@@ -649,21 +619,21 @@ Bytes wav_file(const Bytes& samples) {
   const auto count = static_cast<std::uint32_t>(samples.size());
   const std::uint32_t pad = count % 2;
   Bytes out;
-  put_text(out, "RIFF");
-  put_u32(out, 4 + (8 + 16) + (8 + count + pad));
-  put_text(out, "WAVE");
-  put_text(out, "fmt ");
-  put_u32(out, 16);
-  put_u16(out, 1);      // PCM
-  put_u16(out, 1);      // one channel
-  put_u32(out, 22050);  // samples per second
-  put_u32(out, 22050);  // bytes per second
-  put_u16(out, 1);      // block size
-  put_u16(out, 8);      // bits per sample
-  put_text(out, "data");
-  put_u32(out, count);
+  append_text(out, "RIFF");
+  append_u32(out, 4 + (8 + 16) + (8 + count + pad));
+  append_text(out, "WAVE");
+  append_text(out, "fmt ");
+  append_u32(out, 16);
+  append_u16(out, 1);      // PCM
+  append_u16(out, 1);      // one channel
+  append_u32(out, 22050);  // samples per second
+  append_u32(out, 22050);  // bytes per second
+  append_u16(out, 1);      // block size
+  append_u16(out, 8);      // bits per sample
+  append_text(out, "data");
+  append_u32(out, count);
   out.insert(out.end(), samples.begin(), samples.end());
-  if (pad != 0) put_u8(out, 0);
+  if (pad != 0) append_u8(out, 0);
   return out;
 }
 

@@ -18,6 +18,7 @@
 #include "base/errors.h"
 #include "pixels/png_file.h"
 #include "pixels/surface.h"
+#include "tests/support/pixel_format_names.h"
 
 namespace zarvel {
 namespace {
@@ -91,7 +92,8 @@ TEST_P(PngEveryFormat, SavesEveryPixelAsShown) {
   std::filesystem::remove(path);
 }
 
-INSTANTIATE_TEST_SUITE_P(PngFile, PngEveryFormat, ::testing::ValuesIn(kAllPixelFormats));
+INSTANTIATE_TEST_SUITE_P(PngFile, PngEveryFormat, ::testing::ValuesIn(kAllPixelFormats),
+                         format_test_name);
 
 std::string failure_of(const std::function<void()>& action) {
   try {
