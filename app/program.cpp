@@ -8,6 +8,7 @@
 #include "app/frame_trace.h"
 #include "app/unit1.h"
 #include "base/errors.h"
+#include "pixels/gif_recording.h"
 #include "pixels/png_file.h"
 #include "shell/form_definition_reader.h"
 
@@ -45,79 +46,97 @@ void report_file_error(const std::exception& error, std::ostream& errors) {
   errors << kApplicationTitle << ": " << with_full_stop(error.what()) << std::endl;
 }
 
-// The half-made window is gone by now; the box names the class and the message.
+// The half-made window is gone by now. The box names the exception's class and the message;
+// standard error, which a user reads in a terminal, says only what went wrong.
 int start_up_error(const std::exception& error, ProgramPlatform& platform, std::ostream& errors) {
-  const std::string text = std::string(class_name_of(error)) + ": " + with_full_stop(error.what());
-  errors << kStartUpErrorCaption << ": " << text << std::endl;
-  platform.error_box().show(kStartUpErrorCaption, text);
+  const std::string message = with_full_stop(error.what());
+  errors << start_up_error_line(message) << std::endl;
+  platform.error_box().show(kStartUpErrorCaption,
+                            std::string(class_name_of(error)) + ": " + message);
   return 1;
 }
 
-// The run's files at its end: the last drawn frame as a PNG and the trace closed. Each is
-// finished and reported on its own, so one failing never hides the other, and then let go, so
-// that a second call does nothing. Returns false, after a line on `errors` for each, when one of
-// them could not be written.
-bool save_run_files(std::optional<PngFile>& screenshot, std::optional<FrameTrace>& trace,
-                    TForm1& form, std::ostream& errors) {
+// The files a run writes, made before anything else, so that a path that cannot be written
+// ends the program at once instead of after the whole run. They outlive the form, which writes
+// the trace and the recording; they are finished at the end.
+struct RunFiles {
+  std::optional<PngFile> screenshot;
+  std::optional<FrameTrace> trace;
+  std::optional<GifRecording> recording;
+};
+
+// The run's files at its end: the last drawn frame as a PNG, the recording's last frame, and
+// the trace closed. Each is finished and reported on its own, so one failing never hides the
+// others, and then let go, so that a second call does nothing. Returns false, after a line on
+// `errors` for each, when one of them could not be written.
+bool save_run_files(RunFiles& files, TForm1& form, const MillisecondClock& clock,
+                    std::ostream& errors) {
   bool saved = true;
-  if (screenshot) {
+  if (files.screenshot) {
     try {
       if (const TDirectDrawSurface* back = form.DXDraw1.Surface()) {
-        screenshot->write(back->pixels());
+        files.screenshot->write(back->pixels());
       } else {
-        screenshot->discard();
-        throw EOSError("No frame was drawn, so there is no screenshot for " + screenshot->path());
+        files.screenshot->discard();
+        throw EOSError("No frame was drawn, so there is no screenshot for " +
+                       files.screenshot->path());
       }
     } catch (const std::exception& error) {
       report_file_error(error, errors);
       saved = false;
     }
-    screenshot.reset();
+    files.screenshot.reset();
   }
-  if (trace) {
+  // The recording and the trace are closed but kept, since the form holds them until it goes;
+  // closing them again does nothing.
+  const auto close = [&](auto& file, auto&& how) {
+    if (!file) return;
     try {
-      trace->close();
+      how(*file);
     } catch (const std::exception& error) {
       report_file_error(error, errors);
       saved = false;
     }
-  }
+  };
+  close(files.recording, [&clock](GifRecording& recording) { recording.finish(clock.now()); });
+  close(files.trace, [](FrameTrace& trace) { trace.close(); });
   return saved;
 }
 
 // A lost display ends the run where it stands: the reason, then the files as at a normal end.
 class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
  public:
-  SaveFilesOnDisplayLoss(std::optional<PngFile>& screenshot, std::optional<FrameTrace>& trace,
-                         TForm1& form, std::ostream& errors)
-      : screenshot_(screenshot), trace_(trace), form_(form), errors_(errors) {}
+  SaveFilesOnDisplayLoss(RunFiles& files, TForm1& form, const MillisecondClock& clock,
+                         std::ostream& errors)
+      : files_(files), form_(form), clock_(clock), errors_(errors) {}
   void display_lost(std::string_view reason) noexcept override {
     try {
       errors_ << kApplicationTitle << ": " << with_full_stop(reason) << std::endl;
     } catch (...) {
     }
-    save_run_files(screenshot_, trace_, form_, errors_);
+    save_run_files(files_, form_, clock_, errors_);
   }
 
  private:
-  std::optional<PngFile>& screenshot_;
-  std::optional<FrameTrace>& trace_;
+  RunFiles& files_;
   TForm1& form_;
+  const MillisecondClock& clock_;
   std::ostream& errors_;
 };
 
 }  // namespace
 
+std::string start_up_error_line(std::string_view message) {
+  return std::string(kApplicationTitle) + ": " + with_full_stop(message);
+}
+
 int run_program(const CommandLine& options, ProgramPlatform& platform,
                 std::string_view definition_text, std::ostream& errors) {
-  // The run's files are made before anything else, so that a path that cannot be written ends
-  // the program at once instead of after the whole run. Both outlive the form, which writes the
-  // trace; they are finished at the end.
-  std::optional<PngFile> screenshot;
-  std::optional<FrameTrace> trace;
+  RunFiles files;
   try {
-    if (options.screenshot) screenshot.emplace(*options.screenshot);
-    if (options.trace) trace.emplace(*options.trace);
+    if (options.screenshot) files.screenshot.emplace(*options.screenshot);
+    if (options.trace) files.trace.emplace(*options.trace);
+    if (options.record) files.recording.emplace(*options.record);
   } catch (const std::exception& error) {
     report_file_error(error, errors);
     return 1;
@@ -131,13 +150,14 @@ int run_program(const CommandLine& options, ProgramPlatform& platform,
     const StoredObject definition = read_form_definition(definition_text);
     platform.open_window(window_settings_from(definition));
     form = std::make_unique<TForm1>(definition, platform, application, options,
-                                    trace ? &*trace : nullptr);
+                                    files.trace ? &*files.trace : nullptr,
+                                    files.recording ? &*files.recording : nullptr);
   } catch (const std::exception& error) {
     form.reset();
     return start_up_error(error, platform, errors);
   }
 
-  SaveFilesOnDisplayLoss on_display_loss(screenshot, trace, *form, errors);
+  SaveFilesOnDisplayLoss on_display_loss(files, *form, platform.clock(), errors);
   platform.set_display_loss_handler(&on_display_loss);
 
   // The first showing sets the surface up before the loop starts; its errors are shown and
@@ -152,7 +172,7 @@ int run_program(const CommandLine& options, ProgramPlatform& platform,
   MainWindowEvents window(*form);
   application.run(platform.events(), window);
 
-  const int exit_code = save_run_files(screenshot, trace, *form, errors) ? 0 : 1;
+  const int exit_code = save_run_files(files, *form, platform.clock(), errors) ? 0 : 1;
   platform.set_display_loss_handler(nullptr);
   form.reset();
   return exit_code;

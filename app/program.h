@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 #include "app/command_line.h"
@@ -12,6 +13,10 @@ namespace zarvel {
 
 inline constexpr std::string_view kApplicationTitle = "zarvel!";
 inline constexpr std::string_view kStartUpErrorCaption = "Application Error";
+
+// The line on standard error for a start-up that failed: the message in plain words, with its
+// full stop (the box captioned kStartUpErrorCaption names the exception's class as well).
+std::string start_up_error_line(std::string_view message);
 
 // Runs the toy on `platform` with the main window defined by `definition_text`. Returns 0
 // after a normal close (or the last of --frames), 1 when an error escapes the start-up or the

@@ -53,7 +53,7 @@ KeyboardDevice* TForm1::keyboard_for_input(ProgramPlatform& platform, const Comm
 }
 
 TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform, TApplication& application,
-               const CommandLine& options, FrameTrace* trace)
+               const CommandLine& options, FrameTrace* trace, GifRecording* recording)
     : DXDraw1(platform.display(), platform.text_renderer(), kPixelsPerInch),
       DXTimer1(application, platform.clock()),
       DXInput1(properties_of(definition, "DXInput1"), keyboard_for_input(platform, options),
@@ -63,6 +63,8 @@ TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform, TAppli
       seed_(options.seed),
       frames_(options.frames),
       trace_(trace),
+      recording_(recording),
+      clock_(platform.clock()),
       scripted_keyboard_(platform.keyboard(), options.press_steps, [this] { return frame_step_; }) {
   // The components' own settings, in stored order.
   DXDraw1.chosen_format = options.pixel_format;
@@ -141,6 +143,11 @@ void TForm1::DXTimer1Timer(TDXTimer&, std::int32_t) {
     record.phase = frame.phase;
     record.alpha = frame.alpha;
     record.fists = &scene.Fists;
+    if (recording_ != nullptr) {
+      if (const TDirectDrawSurface* back = DXDraw1.Surface()) {
+        recording_->add_frame(back->pixels(), clock_.now());
+      }
+    }
   }
   record.width = DXDraw1.SurfaceWidth();
   record.height = DXDraw1.SurfaceHeight();

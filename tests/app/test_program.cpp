@@ -105,7 +105,9 @@ TEST(Program, StartUpErrorsEndWithExitCodeOneAndTheApplicationErrorBox) {
     EXPECT_EQ(
         platform.box.shown[0].text.rfind(c.name == "broken definition" ? "EReadError: " : "", 0),
         0u);
-    EXPECT_EQ(errors.str(), "Application Error: " + platform.box.shown[0].text + "\n");
+    // Standard error has the message alone, in plain words: no class name.
+    const std::string& box = platform.box.shown[0].text;
+    EXPECT_EQ(errors.str(), "zarvel!: " + box.substr(box.find(": ") + 2) + "\n");
     EXPECT_FALSE(platform.shown) << "the window is never shown";
   }
 }
