@@ -1,11 +1,14 @@
 // Start-up, run and shut-down.
 #include "app/program.h"
 
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
 
 #include "app/frame_trace.h"
+#include "app/picture_folder.h"
 #include "app/unit1.h"
 #include "base/errors.h"
 #include "pixels/gif_recording.h"
@@ -15,10 +18,32 @@
 namespace zarvel {
 namespace {
 
+// A file that cannot be written: one line, no box (a file of the run also gives exit code 1).
+void report_file_error(const std::exception& error, std::ostream& errors) {
+  errors << kApplicationTitle << ": " << with_full_stop(error.what()) << std::endl;
+}
+
+// PrintScreen or F12: the last drawn frame, as --screenshot saves it, in a new file of the
+// pictures folder, whose path goes to `output`. A failure is one line on `errors`, and the toy
+// goes on (a box would stop it for a picture).
+void save_window_picture(TForm1& form, std::ostream& output, std::ostream& errors) {
+  try {
+    const TDirectDrawSurface* back = form.DXDraw1.Surface();
+    if (back == nullptr) throw EOSError("No frame was drawn, so there is no picture to save");
+    const std::filesystem::path path =
+        new_picture_file(pictures_folder(process_environment), std::time(nullptr));
+    PngFile(path.string()).write(back->pixels());
+    output << path.string() << std::endl;
+  } catch (const std::exception& error) {
+    report_file_error(error, errors);
+  }
+}
+
 // The window's messages that are not the application's own go to the drawing surface.
 class MainWindowEvents final : public WindowEventHandler {
  public:
-  explicit MainWindowEvents(TForm1& form) : form_(form) {}
+  MainWindowEvents(TForm1& form, std::ostream& output, std::ostream& errors)
+      : form_(form), output_(output), errors_(errors) {}
   void handle(const WindowEvent& event) override {
     switch (event.kind) {
       case WindowEventKind::Resized:
@@ -27,6 +52,9 @@ class MainWindowEvents final : public WindowEventHandler {
       case WindowEventKind::Exposed:
         form_.DXDraw1.repaint();
         break;
+      case WindowEventKind::PictureRequested:
+        save_window_picture(form_, output_, errors_);
+        break;
       default:
         break;  // minimising keeps the size; moves show at the next present
     }
@@ -34,16 +62,13 @@ class MainWindowEvents final : public WindowEventHandler {
 
  private:
   TForm1& form_;
+  std::ostream& output_;
+  std::ostream& errors_;
 };
 
 std::string_view class_name_of(const std::exception& error) {
   if (const auto* ours = dynamic_cast<const Exception*>(&error)) return ours->class_name();
   return "Exception";
-}
-
-// A file of the run that cannot be written: one line, no box, exit code 1.
-void report_file_error(const std::exception& error, std::ostream& errors) {
-  errors << kApplicationTitle << ": " << with_full_stop(error.what()) << std::endl;
 }
 
 // The half-made window is gone by now. The box names the exception's class and the message;
@@ -131,7 +156,7 @@ std::string start_up_error_line(std::string_view message) {
 }
 
 int run_program(const CommandLine& options, ProgramPlatform& platform,
-                std::string_view definition_text, std::ostream& errors) {
+                std::string_view definition_text, std::ostream& errors, std::ostream& output) {
   RunFiles files;
   try {
     if (options.screenshot) files.screenshot.emplace(*options.screenshot);
@@ -169,7 +194,7 @@ int run_program(const CommandLine& options, ProgramPlatform& platform,
     application.show_exception(error);
   }
 
-  MainWindowEvents window(*form);
+  MainWindowEvents window(*form, output, errors);
   application.run(platform.events(), window);
 
   const int exit_code = save_run_files(files, *form, platform.clock(), errors) ? 0 : 1;

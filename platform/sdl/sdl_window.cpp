@@ -26,6 +26,12 @@ std::optional<WindowEvent> translate(const SDL_Event& event) {
   if (event.type == SDL_RENDER_TARGETS_RESET)
     return WindowEvent{WindowEventKind::RenderTargetsReset};
   if (event.type == SDL_RENDER_DEVICE_RESET) return WindowEvent{WindowEventKind::RenderDeviceReset};
+  // The picture keys, each press once (not its repeats). They are not in the key table, so the
+  // toy's own input never sees them.
+  if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
+      (event.key.keysym.sym == SDLK_PRINTSCREEN || event.key.keysym.sym == SDLK_F12)) {
+    return WindowEvent{WindowEventKind::PictureRequested};
+  }
   if (event.type != SDL_WINDOWEVENT) return std::nullopt;
   switch (event.window.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
