@@ -173,7 +173,9 @@ int run_program(const CommandLine& options, ProgramPlatform& platform,
   std::unique_ptr<TForm1> form;
   try {
     const StoredObject definition = read_form_definition(definition_text);
-    platform.open_window(window_settings_from(definition));
+    WindowSettings settings = window_settings_from(definition);
+    settings.desktop_name = std::string(kDesktopName);
+    platform.open_window(settings);
     form = std::make_unique<TForm1>(definition, platform, application, options,
                                     files.trace ? &*files.trace : nullptr,
                                     files.recording ? &*files.recording : nullptr);

@@ -13,6 +13,9 @@ namespace zarvel {
 
 inline constexpr std::string_view kApplicationTitle = "zarvel!";
 inline constexpr std::string_view kStartUpErrorCaption = "Application Error";
+// The name of the installed desktop entry (zarvel.desktop), its icons and its AppStream
+// metadata; the window's class is given this name, which the entry's StartupWMClass holds.
+inline constexpr std::string_view kDesktopName = "zarvel";
 
 // The line on standard error for a start-up that failed: the message in plain words, with its
 // full stop (the box captioned kStartUpErrorCaption names the exception's class as well).

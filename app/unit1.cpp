@@ -3,6 +3,7 @@
 
 #include "base/errors.h"
 #include "media/picture_record.h"
+#include "pixels/picture_icon.h"
 
 namespace zarvel {
 namespace {
@@ -31,21 +32,6 @@ WindowSettings window_settings_from(const StoredObject& form) {
   settings.width = static_cast<int>(integer_property(form.properties, "Width", 0));
   settings.height = static_cast<int>(integer_property(form.properties, "Height", 0));
   return settings;
-}
-
-std::vector<std::uint32_t> icon_from_picture(const Picture& picture) {
-  std::vector<std::uint32_t> argb(static_cast<std::size_t>(picture.width) *
-                                  static_cast<std::size_t>(picture.height));
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      const std::uint8_t index = picture.index_at(x, y);
-      if (index == 0 || index >= picture.colors.size()) continue;  // black: transparent
-      const ColorTableEntry& c = picture.colors[index];
-      argb[static_cast<std::size_t>(y * picture.width + x)] =
-          0xFF000000u | (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
-    }
-  }
-  return argb;
 }
 
 KeyboardDevice* TForm1::keyboard_for_input(ProgramPlatform& platform, const CommandLine& options) {

@@ -32,8 +32,6 @@ inline constexpr int kPixelsPerInch = 96;
 
 // The stored window settings: caption, outer place and size.
 WindowSettings window_settings_from(const StoredObject& form);
-// The window's icon from the white fist: its coloured pixels opaque, the rest transparent.
-std::vector<std::uint32_t> icon_from_picture(const Picture& picture);
 
 class TForm1 final : public ActivationListener {
  public:

@@ -56,6 +56,7 @@ TEST(Program, RunsFramesAndEndsWithExitCodeZero) {
   EXPECT_EQ(platform.window.top, 153);
   EXPECT_EQ(platform.window.width, 284);
   EXPECT_EQ(platform.window.height, 117);
+  EXPECT_EQ(platform.window.desktop_name, "zarvel") << "the desktop entry's StartupWMClass";
   // The icon: the white fist's 318 pixels opaque white, the other 706 transparent.
   ASSERT_EQ(platform.icon.size(), 1024u);
   EXPECT_EQ(std::count(platform.icon.begin(), platform.icon.end(), 0xFFFFFFFFu), 318);

@@ -42,7 +42,8 @@ The pieces:
   output: Audio.DISK writes SDL's mixed output to .audio_file, Audio.DUMMY plays into nothing,
   Audio.SYSTEM names no driver (SDL's own choice, as for a user).
   display=None starts it with no display at all; data_limit caps its data memory (bytes,
-  RLIMIT_DATA), as `ulimit -d` does.
+  RLIMIT_DATA), as `ulimit -d` does; executable runs another copy of the program (an installed
+  one) instead of the one under test.
   .window(), .wait_for_window(), .client_geometry(), .frame_extents(), .outer_geometry(),
   .screenshot(), .close_window(), .terminate(), .wait(), .running(); leaving the block kills a
   program that is still running. With measure=True it runs under a small parent of its own, and
@@ -50,7 +51,7 @@ The pieces:
 - run(args, display=None, audio=Audio.DUMMY, environment=None, timeout, keep=None): start,
   wait, and return the Result in one call; keep(program) may read its files before they go.
 - stop(process): ends a process that the harness started (another X client, say) early.
-- require_tool(name): a tool's path, or HarnessError naming scripts/install-deps.
+- require_tool(name): a tool's path, or HarnessError naming scripts/install-deps --tests.
 - read_png(path) -> Image (8-bit grey, grey and alpha, RGB, RGBA and palette PNGs,
   non-interlaced, every filter type; the CRCs are checked). Image.pixel(x, y) -> (r, g, b),
   .crop(), .colours(), .count_differences().
@@ -61,7 +62,7 @@ The pieces:
 - poll(condition, timeout, message): the condition's first true value, or AssertionError with
   the message when the deadline passes.
 
-Tool failures raise HarnessError; a missing tool names scripts/install-deps.
+Tool failures raise HarnessError; a missing tool names scripts/install-deps --tests.
 """
 
 import atexit
@@ -204,7 +205,7 @@ def poll(condition: Callable[[], object], timeout: float, message: str,
 def _require_tool(name: str) -> str:
     path = name if os.path.isabs(name) else shutil.which(name)
     if not path or not os.access(path, os.X_OK):
-        raise HarnessError(f"{name} is missing: run scripts/install-deps")
+        raise HarnessError(f"{name} is missing: run scripts/install-deps --tests")
     return path
 
 
@@ -259,7 +260,7 @@ def _run_tool(arguments: Sequence[str], environment: dict, timeout: float = TOOL
     except subprocess.TimeoutExpired as error:
         raise HarnessError(f"{' '.join(arguments)} took longer than {timeout:g} s") from error
     except FileNotFoundError as error:
-        raise HarnessError(f"{arguments[0]} is missing: run scripts/install-deps") from error
+        raise HarnessError(f"{arguments[0]} is missing: run scripts/install-deps --tests") from error
     if check and completed.returncode != 0:
         raise HarnessError(f"{' '.join(arguments)} failed with exit code {completed.returncode}: "
                            f"{completed.stderr.strip()}")
@@ -471,7 +472,7 @@ def _key_repeat(display_name: str, new: Optional[KeyRepeat] = None) -> KeyRepeat
     try:
         x11 = ctypes.CDLL(library)
     except OSError as error:
-        raise HarnessError(f"{library} is missing: run scripts/install-deps") from error
+        raise HarnessError(f"{library} is missing: run scripts/install-deps --tests") from error
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
@@ -534,7 +535,8 @@ class Program:
 
     def __init__(self, arguments: Sequence[str] = (), display: Optional[Display] = None,
                  audio: Audio = Audio.DISK, environment: Optional[dict] = None,
-                 measure: bool = False, data_limit: Optional[int] = None):
+                 measure: bool = False, data_limit: Optional[int] = None,
+                 executable: Optional[str] = None):
         self.display = display
         self.measured = measure
         self._directory = tempfile.TemporaryDirectory(prefix="zarvel-e2e-program-")
@@ -554,7 +556,7 @@ class Program:
         variables.update(environment or {})
         # None removes a variable, so that a test can take one away from the program.
         self.environment = {name: value for name, value in variables.items() if value is not None}
-        self.arguments = [program_path(), *arguments]
+        self.arguments = [executable or program_path(), *arguments]
         started = self.arguments
         if measure:
             started = [sys.executable, "-S", "-c", _MEASURING_PARENT, self.file(USAGE_FILE),
@@ -708,10 +710,12 @@ class Program:
 
 def run(arguments: Sequence[str] = (), display: Optional[Display] = None,
         audio: Audio = Audio.DUMMY, environment: Optional[dict] = None,
-        timeout: float = EXIT_TIMEOUT, keep: Optional[Callable[[Program], None]] = None) -> Result:
+        timeout: float = EXIT_TIMEOUT, keep: Optional[Callable[[Program], None]] = None,
+        executable: Optional[str] = None) -> Result:
     """Runs the program to its end. keep(program) is called before its directory goes, so that
     files it wrote can be read."""
-    with Program(arguments, display=display, audio=audio, environment=environment) as program:
+    with Program(arguments, display=display, audio=audio, environment=environment,
+                 executable=executable) as program:
         result = program.wait(timeout)
         if keep is not None:
             keep(program)

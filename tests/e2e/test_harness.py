@@ -128,7 +128,7 @@ class ReadPng(unittest.TestCase):
     def test_imagemagick_files(self):
         # What ImageMagick writes for a screenshot: palettes of few bits, grey, true colour.
         if not os.access(harness.IMAGEMAGICK_CONVERT, os.X_OK):
-            self.fail("ImageMagick is missing: run scripts/install-deps")
+            self.fail("ImageMagick is missing: run scripts/install-deps --tests")
         colours = ["red", "lime", "blue", "white", "black", "yellow", "cyan", "magenta"]
         expected = {"red": (255, 0, 0), "lime": (0, 255, 0), "blue": (0, 0, 255),
                     "white": (255, 255, 255), "black": (0, 0, 0), "yellow": (255, 255, 0),
@@ -152,7 +152,7 @@ class ReadGif(unittest.TestCase):
         # and a large one of 200 colours in no order, whose codes fill LZW's table (12 bits)
         # and clear it.
         if not os.access(harness.IMAGEMAGICK_CONVERT, os.X_OK):
-            self.fail("ImageMagick is missing: run scripts/install-deps")
+            self.fail("ImageMagick is missing: run scripts/install-deps --tests")
         with tempfile.TemporaryDirectory() as directory:
             small = sample_rgb()
             colours = [bytes(((i * 37) % 256, (i * 91) % 256, (i * 53 + 7) % 256))
