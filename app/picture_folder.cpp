@@ -72,8 +72,7 @@ std::optional<std::filesystem::path> from_user_dirs(const EnvironmentLookup& env
 std::string picture_name(const std::tm& local, int number) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  return "zarvel-" + std::string(stamp) + (number > 1 ? "-" + std::to_string(number) : "") +
-         ".png";
+  return "zarvel-" + std::string(stamp) + (number > 1 ? "-" + std::to_string(number) : "") + ".png";
 }
 
 }  // namespace
@@ -108,7 +107,8 @@ std::filesystem::path new_picture_file(const std::filesystem::path& folder, std:
       ::close(made);
       return path;
     }
-    if (errno != EEXIST) throw EOSError("Cannot write " + path.string() + ": " + std::strerror(errno));
+    if (errno != EEXIST)
+      throw EOSError("Cannot write " + path.string() + ": " + std::strerror(errno));
   }
   throw EOSError("Cannot write in " + folder.string() + ": every name for this second is taken");
 }

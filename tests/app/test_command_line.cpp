@@ -21,10 +21,9 @@ TEST(CommandLine, NoArgumentsIsThePlainToy) {
 }
 
 TEST(CommandLine, EveryOptionInBothForms) {
-  const CommandLine line =
-      parse({"--seed", "4294967295", "--bpp=15", "--headless", "--size", "300x100", "--frames=20",
-             "--press", "9,3,5-7,5", "--screenshot", "a.png", "--trace=t.jsonl", "--record",
-             "r.gif"});
+  const CommandLine line = parse({"--seed", "4294967295", "--bpp=15", "--headless", "--size",
+                                  "300x100", "--frames=20", "--press", "9,3,5-7,5", "--screenshot",
+                                  "a.png", "--trace=t.jsonl", "--record", "r.gif"});
   EXPECT_EQ(line.seed, 4294967295u);
   EXPECT_EQ(line.pixel_format, PixelFormat::Rgb555);
   EXPECT_TRUE(line.headless);
@@ -67,8 +66,9 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_NE(codes.find("SIGHUP"), std::string::npos);
   EXPECT_NE(codes.find("the display was lost"), std::string::npos);
   // It ends with where to report bugs, as GNU programs do.
-  EXPECT_TRUE(help.ends_with(
-      "\n\nReport bugs to the zarvel project's issue tracker, with what zarvel --version prints.\n"));
+  EXPECT_TRUE(
+      help.ends_with("\n\nReport bugs to the zarvel project's issue tracker, with what zarvel "
+                     "--version prints.\n"));
 }
 
 TEST(CommandLine, TheVersionHasTheCopyrightAndTheLicence) {

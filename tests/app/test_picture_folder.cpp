@@ -64,8 +64,7 @@ TEST_F(PictureFolder, TheFolderAsUserDirsNamesIt) {
        "~/Mes \"images\" $1"},
       {"the home folder itself", "XDG_PICTURES_DIR=\"$HOME\"\n", "", "~"},
       {"the last line wins",
-       "XDG_PICTURES_DIR=\"$HOME/First\"\n  XDG_PICTURES_DIR=\"$HOME/Second\"  \n", "",
-       "~/Second"},
+       "XDG_PICTURES_DIR=\"$HOME/First\"\n  XDG_PICTURES_DIR=\"$HOME/Second\"  \n", "", "~/Second"},
       {"a commented line is no value", "#XDG_PICTURES_DIR=\"$HOME/Old\"\n", "", "~/Pictures"},
       {"a form the file does not allow", "XDG_PICTURES_DIR=Pictures\nXDG_PICTURES_DIR=\"x/y\"\n",
        "", "~/Pictures"},
@@ -120,7 +119,9 @@ TEST_F(PictureFolder, AFolderThatCannotBeMadeIsNamedWithTheReason) {
     new_picture_file(home / "a file" / "Pictures", 0);
     ADD_FAILURE() << "no error";
   } catch (const EOSError& error) {
-    EXPECT_EQ(std::string(error.what()).rfind("Cannot make " + (home / "a file" / "Pictures").string() + ": ", 0), 0u)
+    EXPECT_EQ(std::string(error.what())
+                  .rfind("Cannot make " + (home / "a file" / "Pictures").string() + ": ", 0),
+              0u)
         << error.what();
   }
 }

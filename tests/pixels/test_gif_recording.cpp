@@ -75,7 +75,8 @@ Decoded decode(const std::filesystem::path& path) {
     DecodedFrame frame;
     frame.width = image.ImageDesc.Width;
     frame.height = image.ImageDesc.Height;
-    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+    const ColorMapObject* map =
+        image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
     for (int p = 0; p < frame.width * frame.height; ++p) {
       const GifColorType& c = map->Colors[image.RasterBits[p]];
       frame.pixels.push_back({c.Red, c.Green, c.Blue});
@@ -132,9 +133,17 @@ TEST(GifDelay, EachFrameTheTimeUntilTheNextRoundedFromTheStart) {
     int delay;
   };
   const Case cases[] = {
-      {0, 0, 0},       {0, 4, 0},          {0, 5, 1},           {0, 16, 2},
-      {16, 33, 1},     {33, 50, 2},        {4, 6, 1},           {10, 9, 0},
-      {0, 1'000, 100}, {0, 700'000, 65535}, {100, 655'460, 65535},
+      {0, 0, 0},
+      {0, 4, 0},
+      {0, 5, 1},
+      {0, 16, 2},
+      {16, 33, 1},
+      {33, 50, 2},
+      {4, 6, 1},
+      {10, 9, 0},
+      {0, 1'000, 100},
+      {0, 700'000, 65535},
+      {100, 655'460, 65535},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(gif_delay_centiseconds(c.shown, c.ended), c.delay) << c.shown << " to " << c.ended;
@@ -253,8 +262,8 @@ TEST(GifRecording, KeepsTheFirstFramesSizeCuttingOffOrPaddingWithBlack) {
     for (int x = 0; x < 6; ++x) {
       const auto at = static_cast<std::size_t>(y * 6 + x);
       EXPECT_EQ(gif.frames[1].pixels[at], large_shown[static_cast<std::size_t>(y * 9 + x)]);
-      const Rgb padded = x < 3 && y < 2 ? small_shown[static_cast<std::size_t>(y * 3 + x)]
-                                        : Rgb{0, 0, 0};
+      const Rgb padded =
+          x < 3 && y < 2 ? small_shown[static_cast<std::size_t>(y * 3 + x)] : Rgb{0, 0, 0};
       EXPECT_EQ(gif.frames[2].pixels[at], padded) << x << "," << y;
     }
   }
