@@ -1,27 +1,43 @@
-# make run: install what is missing, build, start the toy.
-# make test: the same, then every test (unit, e2e under Xvfb, sanitized unit tests, fuzz smoke
-# runs, a short soak); make unit, e2e, sanitize run one stage of it.
+# make run: install what building and running need, build the program alone, start the toy.
+# make test: install what the tests need as well, build everything, then every test (unit, e2e
+# under Xvfb, sanitized unit tests, fuzz smoke runs, a short soak); make unit, e2e, sanitize run
+# one stage of it.
+# make install [PREFIX=/usr/local] [DESTDIR=...]: the program and its desktop entry, icons,
+# manual page, AppStream metadata and licence, in Debian's layout for games (PREFIX/games).
+# make package: the Debian package, BUILD/package/zarvel_1.04_ARCH.deb.
 # make fuzz: every fuzzer for FUZZ_SECONDS, merging what it finds into fuzz/corpus/.
 # make soak: the program under ASan and UBSan for SOAK_SECONDS.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 600
 SOAK_SECONDS ?= 600
 # WERROR=ON treats compiler warnings as errors in every build (CI does).
 WERROR ?= OFF
 export ZARVEL_WERROR := $(WERROR)
 
-.PHONY: run test build deps unit e2e sanitize fuzz soak clean
+# Configures BUILD and builds the targets named, showing the build's output only when it fails.
+quiet_build = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVEL_WERROR=$(WERROR) >/dev/null && \
+  { cmake --build $(BUILD) -j $(JOBS) --target $(1) >$(BUILD)/build.log 2>&1 || \
+    { cat $(BUILD)/build.log >&2; exit 1; }; }
+
+.PHONY: run test build program deps test-deps unit e2e sanitize fuzz soak install package clean
 
 deps:
 	@scripts/install-deps
 
-build: deps
+test-deps:
+	@scripts/install-deps --tests
+
+program: deps
+	@$(call quiet_build,zarvel)
+
+run: program
+	@$(BUILD)/app/zarvel
+
+build: test-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVEL_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
-
-run: build
-	@$(BUILD)/app/zarvel
 
 test: build
 	@scripts/run-tests $(BUILD)
@@ -32,14 +48,23 @@ unit: build
 e2e: build
 	@scripts/run-tests $(BUILD) e2e
 
-sanitize: deps
+sanitize: test-deps
 	@scripts/run-tests $(BUILD) sanitize
 
-fuzz: deps
+fuzz: test-deps
 	@scripts/fuzz $(BUILD) $(FUZZ_SECONDS)
 
-soak: deps
+soak: test-deps
 	@scripts/soak $(BUILD) $(SOAK_SECONDS)
+
+install: deps
+	@$(call quiet_build,zarvel zarvel_desktop_files)
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: deps
+	@$(call quiet_build,zarvel zarvel_desktop_files)
+	@cd $(BUILD) && { cpack -G DEB -B package >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }; }
+	@ls $(BUILD)/package/zarvel_*.deb
 
 clean:
 	rm -rf build build-*

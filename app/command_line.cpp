@@ -149,9 +149,15 @@ constexpr Option kOptions[] = {
      [](CommandLine& line, std::string_view text) {
        line.screenshot = std::string(file_name("--screenshot", text));
      }},
-    {"--trace", "", "FILE", "write one JSON line for every frame step",
+    {"--trace", "", "FILE", "write one JSON line for every frame step (- for standard output)",
      [](CommandLine& line, std::string_view text) {
        line.trace = std::string(file_name("--trace", text));
+     }},
+    {"--record", "", "FILE",
+     "record the frames as shown as a looping animated GIF file, at the pace\n"
+     "of the run; a frame of more than 256 colours is reduced to a fixed palette",
+     [](CommandLine& line, std::string_view text) {
+       line.record = std::string(file_name("--record", text));
      }},
     {"--help", "-h", "", "show this help and exit",
      [](CommandLine& line, std::string_view) { line.action = CommandLine::Action::ShowHelp; }},
@@ -207,6 +213,7 @@ std::string help_text() {
   std::string text =
       "Usage: zarvel [OPTION]...\n"
       "Eight fists bounce, the title floats; Space, Z or joystick button 1 plays a drum.\n"
+      "PrintScreen or F12 in the window saves a picture of it in your pictures folder.\n"
       "With no options the toy runs as it always has.\n\n";
   for (const Option& option : kOptions) {
     std::string left = "  " + std::string(option.name);
@@ -229,8 +236,18 @@ std::string help_text() {
       "\nExit status:\n"
       "  0  the window was closed, --frames ran out, or SIGINT, SIGTERM or SIGHUP ended the run\n"
       "  1  the program could not start, the display was lost, or a file could not be written\n"
-      "  2  a bad option\n";
+      "  2  a bad option\n"
+      "\nReport bugs to the zarvel project's issue tracker, with what zarvel --version prints.\n";
   return text;
+}
+
+std::string version_text() {
+  return std::string(kVersionLine) +
+         "\n"
+         "Copyright (C) 2026 the zarvel authors.\n"
+         "License zlib: <https://zlib.net/zlib_license.html>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace zarvel

@@ -35,7 +35,8 @@ struct CommandLine {
   std::optional<std::uint64_t> frames;
   std::vector<StepRange> press_steps;  // merged: ascending, no two ranges touching
   std::optional<std::string> screenshot;
-  std::optional<std::string> trace;
+  std::optional<std::string> trace;  // "-" for standard output
+  std::optional<std::string> record;
 };
 
 // A bad command line; the message is one line naming the option.
@@ -47,7 +48,10 @@ class CommandLineError : public std::runtime_error {
 // The arguments after the program's name.
 CommandLine parse_command_line(std::span<const std::string_view> arguments);
 
+// What --help prints: the usage, every option, the exit codes, where to report bugs.
 std::string help_text();
+// What --version prints: the name and version, then the copyright and the licence.
+std::string version_text();
 inline constexpr std::string_view kVersionLine = "zarvel 1.04";
 
 }  // namespace zarvel

@@ -9,7 +9,9 @@
 namespace zarvel {
 
 FrameTrace::FrameTrace(const std::string& path)
-    : path_(path), file_(std::fopen(path.c_str(), "w")) {
+    : path_(path == kStandardOutputName ? "standard output" : path),
+      to_standard_output_(path == kStandardOutputName),
+      file_(to_standard_output_ ? stdout : std::fopen(path.c_str(), "w")) {
   if (file_ == nullptr) throw EOSError("Cannot write " + path + ": " + std::strerror(errno));
   // Each step's line reaches the file when the step ends, so that a reader watching a running
   // program sees whole lines up to the last step, and a killed run keeps every finished step.
@@ -17,7 +19,7 @@ FrameTrace::FrameTrace(const std::string& path)
 }
 
 FrameTrace::~FrameTrace() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr && !to_standard_output_) std::fclose(file_);
 }
 
 // Each call's result is checked as it returns, so that the errno read is that of the write that
@@ -58,7 +60,9 @@ void FrameTrace::close() {
   if (first_error_ == 0 && std::ferror(file_) != 0) first_error_ = EIO;
   // A failure that shows only when the last bytes go out (or, on some file systems, at close).
   errno = 0;
-  if (std::fclose(file_) != 0 && first_error_ == 0) first_error_ = errno != 0 ? errno : EIO;
+  // Standard output stays open for whatever else the program prints: it is only flushed.
+  const int result = to_standard_output_ ? std::fflush(file_) : std::fclose(file_);
+  if (result != 0 && first_error_ == 0) first_error_ = errno != 0 ? errno : EIO;
   file_ = nullptr;
   if (first_error_ != 0)
     throw EOSError("Cannot write " + path_ + ": " + std::strerror(first_error_));

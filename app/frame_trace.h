@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "scene/fist_slot.h"
 
@@ -23,7 +24,11 @@ struct FrameRecord {
 
 class FrameTrace {
  public:
-  // Raises EOSError naming the file and the reason when it cannot be made.
+  // The path that means standard output.
+  static constexpr std::string_view kStandardOutputName = "-";
+
+  // Raises EOSError naming the file and the reason when it cannot be made. The path "-"
+  // writes to standard output instead of a file.
   explicit FrameTrace(const std::string& path);
   ~FrameTrace();
   FrameTrace(const FrameTrace&) = delete;
@@ -39,7 +44,8 @@ class FrameTrace {
  private:
   void note_failure(int result);
 
-  std::string path_;
+  std::string path_;  // as the messages name it
+  bool to_standard_output_ = false;
   std::FILE* file_ = nullptr;
   int first_error_ = 0;  // the errno of the first failed write; 0 while all went well
 };

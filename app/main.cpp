@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.action == CommandLine::Action::ShowVersion) {
-    std::cout << kVersionLine << '\n';
+    std::cout << version_text();
     return 0;
   }
   try {
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
                                   options.headless_width, options.headless_height);
     return run_program(options, *platform, form1_definition(), std::cerr);
   } catch (const std::exception& error) {
-    std::cerr << kStartUpErrorCaption << ": " << with_full_stop(error.what()) << '\n';
+    std::cerr << start_up_error_line(error.what()) << '\n';
     return 1;
   }
 }

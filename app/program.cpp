@@ -1,23 +1,49 @@
 // Start-up, run and shut-down.
 #include "app/program.h"
 
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
 
 #include "app/frame_trace.h"
+#include "app/picture_folder.h"
 #include "app/unit1.h"
 #include "base/errors.h"
+#include "pixels/gif_recording.h"
 #include "pixels/png_file.h"
 #include "shell/form_definition_reader.h"
 
 namespace zarvel {
 namespace {
 
+// A file that cannot be written: one line, no box (a file of the run also gives exit code 1).
+void report_file_error(const std::exception& error, std::ostream& errors) {
+  errors << kApplicationTitle << ": " << with_full_stop(error.what()) << std::endl;
+}
+
+// PrintScreen or F12: the last drawn frame, as --screenshot saves it, in a new file of the
+// pictures folder, whose path goes to `output`. A failure is one line on `errors`, and the toy
+// goes on (a box would stop it for a picture).
+void save_window_picture(TForm1& form, std::ostream& output, std::ostream& errors) {
+  try {
+    const TDirectDrawSurface* back = form.DXDraw1.Surface();
+    if (back == nullptr) throw EOSError("No frame was drawn, so there is no picture to save");
+    const std::filesystem::path path =
+        new_picture_file(pictures_folder(process_environment), std::time(nullptr));
+    PngFile(path.string()).write(back->pixels());
+    output << path.string() << std::endl;
+  } catch (const std::exception& error) {
+    report_file_error(error, errors);
+  }
+}
+
 // The window's messages that are not the application's own go to the drawing surface.
 class MainWindowEvents final : public WindowEventHandler {
  public:
-  explicit MainWindowEvents(TForm1& form) : form_(form) {}
+  MainWindowEvents(TForm1& form, std::ostream& output, std::ostream& errors)
+      : form_(form), output_(output), errors_(errors) {}
   void handle(const WindowEvent& event) override {
     switch (event.kind) {
       case WindowEventKind::Resized:
@@ -26,6 +52,9 @@ class MainWindowEvents final : public WindowEventHandler {
       case WindowEventKind::Exposed:
         form_.DXDraw1.repaint();
         break;
+      case WindowEventKind::PictureRequested:
+        save_window_picture(form_, output_, errors_);
+        break;
       default:
         break;  // minimising keeps the size; moves show at the next present
     }
@@ -33,6 +62,8 @@ class MainWindowEvents final : public WindowEventHandler {
 
  private:
   TForm1& form_;
+  std::ostream& output_;
+  std::ostream& errors_;
 };
 
 std::string_view class_name_of(const std::exception& error) {
@@ -40,84 +71,97 @@ std::string_view class_name_of(const std::exception& error) {
   return "Exception";
 }
 
-// A file of the run that cannot be written: one line, no box, exit code 1.
-void report_file_error(const std::exception& error, std::ostream& errors) {
-  errors << kApplicationTitle << ": " << with_full_stop(error.what()) << std::endl;
-}
-
-// The half-made window is gone by now; the box names the class and the message.
+// The half-made window is gone by now. The box names the exception's class and the message;
+// standard error, which a user reads in a terminal, says only what went wrong.
 int start_up_error(const std::exception& error, ProgramPlatform& platform, std::ostream& errors) {
-  const std::string text = std::string(class_name_of(error)) + ": " + with_full_stop(error.what());
-  errors << kStartUpErrorCaption << ": " << text << std::endl;
-  platform.error_box().show(kStartUpErrorCaption, text);
+  const std::string message = with_full_stop(error.what());
+  errors << start_up_error_line(message) << std::endl;
+  platform.error_box().show(kStartUpErrorCaption,
+                            std::string(class_name_of(error)) + ": " + message);
   return 1;
 }
 
-// The run's files at its end: the last drawn frame as a PNG and the trace closed. Each is
-// finished and reported on its own, so one failing never hides the other, and then let go, so
-// that a second call does nothing. Returns false, after a line on `errors` for each, when one of
-// them could not be written.
-bool save_run_files(std::optional<PngFile>& screenshot, std::optional<FrameTrace>& trace,
-                    TForm1& form, std::ostream& errors) {
+// The files a run writes, made before anything else, so that a path that cannot be written
+// ends the program at once instead of after the whole run. They outlive the form, which writes
+// the trace and the recording; they are finished at the end.
+struct RunFiles {
+  std::optional<PngFile> screenshot;
+  std::optional<FrameTrace> trace;
+  std::optional<GifRecording> recording;
+};
+
+// The run's files at its end: the last drawn frame as a PNG, the recording's last frame, and
+// the trace closed. Each is finished and reported on its own, so one failing never hides the
+// others, and then let go, so that a second call does nothing. Returns false, after a line on
+// `errors` for each, when one of them could not be written.
+bool save_run_files(RunFiles& files, TForm1& form, const MillisecondClock& clock,
+                    std::ostream& errors) {
   bool saved = true;
-  if (screenshot) {
+  if (files.screenshot) {
     try {
       if (const TDirectDrawSurface* back = form.DXDraw1.Surface()) {
-        screenshot->write(back->pixels());
+        files.screenshot->write(back->pixels());
       } else {
-        screenshot->discard();
-        throw EOSError("No frame was drawn, so there is no screenshot for " + screenshot->path());
+        files.screenshot->discard();
+        throw EOSError("No frame was drawn, so there is no screenshot for " +
+                       files.screenshot->path());
       }
     } catch (const std::exception& error) {
       report_file_error(error, errors);
       saved = false;
     }
-    screenshot.reset();
+    files.screenshot.reset();
   }
-  if (trace) {
+  // The recording and the trace are closed but kept, since the form holds them until it goes;
+  // closing them again does nothing.
+  const auto close = [&](auto& file, auto&& how) {
+    if (!file) return;
     try {
-      trace->close();
+      how(*file);
     } catch (const std::exception& error) {
       report_file_error(error, errors);
       saved = false;
     }
-  }
+  };
+  close(files.recording, [&clock](GifRecording& recording) { recording.finish(clock.now()); });
+  close(files.trace, [](FrameTrace& trace) { trace.close(); });
   return saved;
 }
 
 // A lost display ends the run where it stands: the reason, then the files as at a normal end.
 class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
  public:
-  SaveFilesOnDisplayLoss(std::optional<PngFile>& screenshot, std::optional<FrameTrace>& trace,
-                         TForm1& form, std::ostream& errors)
-      : screenshot_(screenshot), trace_(trace), form_(form), errors_(errors) {}
+  SaveFilesOnDisplayLoss(RunFiles& files, TForm1& form, const MillisecondClock& clock,
+                         std::ostream& errors)
+      : files_(files), form_(form), clock_(clock), errors_(errors) {}
   void display_lost(std::string_view reason) noexcept override {
     try {
       errors_ << kApplicationTitle << ": " << with_full_stop(reason) << std::endl;
     } catch (...) {
     }
-    save_run_files(screenshot_, trace_, form_, errors_);
+    save_run_files(files_, form_, clock_, errors_);
   }
 
  private:
-  std::optional<PngFile>& screenshot_;
-  std::optional<FrameTrace>& trace_;
+  RunFiles& files_;
   TForm1& form_;
+  const MillisecondClock& clock_;
   std::ostream& errors_;
 };
 
 }  // namespace
 
+std::string start_up_error_line(std::string_view message) {
+  return std::string(kApplicationTitle) + ": " + with_full_stop(message);
+}
+
 int run_program(const CommandLine& options, ProgramPlatform& platform,
-                std::string_view definition_text, std::ostream& errors) {
-  // The run's files are made before anything else, so that a path that cannot be written ends
-  // the program at once instead of after the whole run. Both outlive the form, which writes the
-  // trace; they are finished at the end.
-  std::optional<PngFile> screenshot;
-  std::optional<FrameTrace> trace;
+                std::string_view definition_text, std::ostream& errors, std::ostream& output) {
+  RunFiles files;
   try {
-    if (options.screenshot) screenshot.emplace(*options.screenshot);
-    if (options.trace) trace.emplace(*options.trace);
+    if (options.screenshot) files.screenshot.emplace(*options.screenshot);
+    if (options.trace) files.trace.emplace(*options.trace);
+    if (options.record) files.recording.emplace(*options.record);
   } catch (const std::exception& error) {
     report_file_error(error, errors);
     return 1;
@@ -129,15 +173,18 @@ int run_program(const CommandLine& options, ProgramPlatform& platform,
   std::unique_ptr<TForm1> form;
   try {
     const StoredObject definition = read_form_definition(definition_text);
-    platform.open_window(window_settings_from(definition));
+    WindowSettings settings = window_settings_from(definition);
+    settings.desktop_name = std::string(kDesktopName);
+    platform.open_window(settings);
     form = std::make_unique<TForm1>(definition, platform, application, options,
-                                    trace ? &*trace : nullptr);
+                                    files.trace ? &*files.trace : nullptr,
+                                    files.recording ? &*files.recording : nullptr);
   } catch (const std::exception& error) {
     form.reset();
     return start_up_error(error, platform, errors);
   }
 
-  SaveFilesOnDisplayLoss on_display_loss(screenshot, trace, *form, errors);
+  SaveFilesOnDisplayLoss on_display_loss(files, *form, platform.clock(), errors);
   platform.set_display_loss_handler(&on_display_loss);
 
   // The first showing sets the surface up before the loop starts; its errors are shown and
@@ -149,10 +196,10 @@ int run_program(const CommandLine& options, ProgramPlatform& platform,
     application.show_exception(error);
   }
 
-  MainWindowEvents window(*form);
+  MainWindowEvents window(*form, output, errors);
   application.run(platform.events(), window);
 
-  const int exit_code = save_run_files(screenshot, trace, *form, errors) ? 0 : 1;
+  const int exit_code = save_run_files(files, *form, platform.clock(), errors) ? 0 : 1;
   platform.set_display_loss_handler(nullptr);
   form.reset();
   return exit_code;

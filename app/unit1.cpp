@@ -3,6 +3,7 @@
 
 #include "base/errors.h"
 #include "media/picture_record.h"
+#include "pixels/picture_icon.h"
 
 namespace zarvel {
 namespace {
@@ -33,27 +34,12 @@ WindowSettings window_settings_from(const StoredObject& form) {
   return settings;
 }
 
-std::vector<std::uint32_t> icon_from_picture(const Picture& picture) {
-  std::vector<std::uint32_t> argb(static_cast<std::size_t>(picture.width) *
-                                  static_cast<std::size_t>(picture.height));
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      const std::uint8_t index = picture.index_at(x, y);
-      if (index == 0 || index >= picture.colors.size()) continue;  // black: transparent
-      const ColorTableEntry& c = picture.colors[index];
-      argb[static_cast<std::size_t>(y * picture.width + x)] =
-          0xFF000000u | (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
-    }
-  }
-  return argb;
-}
-
 KeyboardDevice* TForm1::keyboard_for_input(ProgramPlatform& platform, const CommandLine& options) {
   return options.press_steps.empty() ? platform.keyboard() : &scripted_keyboard_;
 }
 
 TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform, TApplication& application,
-               const CommandLine& options, FrameTrace* trace)
+               const CommandLine& options, FrameTrace* trace, GifRecording* recording)
     : DXDraw1(platform.display(), platform.text_renderer(), kPixelsPerInch),
       DXTimer1(application, platform.clock()),
       DXInput1(properties_of(definition, "DXInput1"), keyboard_for_input(platform, options),
@@ -63,6 +49,8 @@ TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform, TAppli
       seed_(options.seed),
       frames_(options.frames),
       trace_(trace),
+      recording_(recording),
+      clock_(platform.clock()),
       scripted_keyboard_(platform.keyboard(), options.press_steps, [this] { return frame_step_; }) {
   // The components' own settings, in stored order.
   DXDraw1.chosen_format = options.pixel_format;
@@ -141,6 +129,11 @@ void TForm1::DXTimer1Timer(TDXTimer&, std::int32_t) {
     record.phase = frame.phase;
     record.alpha = frame.alpha;
     record.fists = &scene.Fists;
+    if (recording_ != nullptr) {
+      if (const TDirectDrawSurface* back = DXDraw1.Surface()) {
+        recording_->add_frame(back->pixels(), clock_.now());
+      }
+    }
   }
   record.width = DXDraw1.SurfaceWidth();
   record.height = DXDraw1.SurfaceHeight();

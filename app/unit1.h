@@ -15,6 +15,7 @@
 #include "display/dx_image_list.h"
 #include "input/dx_input.h"
 #include "input/scripted_keyboard.h"
+#include "pixels/gif_recording.h"
 #include "platform/program_platform.h"
 #include "scene/scene.h"
 #include "shell/application.h"
@@ -31,8 +32,6 @@ inline constexpr int kPixelsPerInch = 96;
 
 // The stored window settings: caption, outer place and size.
 WindowSettings window_settings_from(const StoredObject& form);
-// The window's icon from the white fist: its coloured pixels opaque, the rest transparent.
-std::vector<std::uint32_t> icon_from_picture(const Picture& picture);
 
 class TForm1 final : public ActivationListener {
  public:
@@ -45,9 +44,11 @@ class TForm1 final : public ActivationListener {
   // made and given its stored settings, the links resolved, every component told that loading
   // is complete, then OnCreate. An error before OnCreate escapes (it ends the start-up); one
   // from FormCreate is shown in the error box and creation goes on. Each frame step writes its
-  // line to `trace`, when there is one (the caller owns it and finishes it).
+  // line to `trace`, and each drawn frame goes to `recording`, when there is one (the caller
+  // owns them and finishes them).
   TForm1(const StoredObject& definition, ProgramPlatform& platform, TApplication& application,
-         const CommandLine& options, FrameTrace* trace = nullptr);
+         const CommandLine& options, FrameTrace* trace = nullptr,
+         GifRecording* recording = nullptr);
   ~TForm1() override;
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -81,6 +82,8 @@ class TForm1 final : public ActivationListener {
   std::optional<std::uint32_t> seed_;  // the time of day when not chosen
   std::optional<std::uint64_t> frames_;
   FrameTrace* trace_;
+  GifRecording* recording_;
+  const MillisecondClock& clock_;  // the frame timer's, which times the recording's frames
   std::uint64_t frame_step_ = 0;
   // The real keyboard joined with the scripted Space key of --press; made for every run, read
   // only when steps are listed. DXInput1 keeps its address and first reads it at loading, in

@@ -3,7 +3,6 @@
 #include "pixels/png_file.h"
 
 #include <png.h>
-#include <sys/stat.h>
 
 #include <bit>
 #include <cerrno>
@@ -85,40 +84,12 @@ bool encode(png_structp png, png_infop info, const Surface& surface, std::byte* 
 
 }  // namespace
 
-PngFile::PngFile(std::string path) : path_(std::move(path)) {
-  file_ = std::fopen(path_.c_str(), "wb");
-  if (file_ == nullptr) throw EOSError("Cannot write " + path_ + ": " + std::strerror(errno));
-  struct stat made {};
-  if (::fstat(fileno(file_), &made) == 0 && S_ISREG(made.st_mode)) {
-    plain_file_ = true;
-    device_ = made.st_dev;
-    inode_ = made.st_ino;
-  }
-}
-
-PngFile::~PngFile() { discard(); }
-
-void PngFile::remove_made_file() {
-  // Only the plain file made at the start, if the name still leads to it: never a device such
-  // as /dev/full, nor a file someone put in its place since.
-  struct stat now {};
-  if (plain_file_ && ::stat(path_.c_str(), &now) == 0 && now.st_dev == device_ &&
-      now.st_ino == inode_) {
-    std::remove(path_.c_str());
-  }
-}
-
-void PngFile::discard() {
-  if (file_ == nullptr) return;
-  std::fclose(file_);
-  file_ = nullptr;
-  remove_made_file();
-}
+PngFile::PngFile(std::string path) : file_(std::move(path)) {}
 
 void PngFile::write(const Surface& surface) {
-  if (file_ == nullptr) throw std::logic_error("the screenshot file is written once");
+  if (file_.stream() == nullptr) throw std::logic_error("the screenshot file is written once");
   WriteState state;
-  state.file = file_;
+  state.file = file_.stream();
   std::vector<std::byte> row(static_cast<std::size_t>(surface.width()) * 4);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_error, on_warning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -131,16 +102,11 @@ void PngFile::write(const Surface& surface) {
   }
   png_destroy_write_struct(&png, &info);
 
-  // The last bytes leave the stream's buffer here, and some file systems report only at close.
-  errno = 0;
-  if (whole && std::fflush(file_) != 0) state.error = errno != 0 ? errno : EIO;
-  errno = 0;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (whole && state.error == 0 && !closed) state.error = errno != 0 ? errno : EIO;
+  const int closing_error = file_.close();
+  if (whole && state.error == 0) state.error = closing_error;
   if (whole && state.error == 0) return;
-  remove_made_file();
-  throw EOSError("Cannot write " + path_ + ": " +
+  file_.discard();
+  throw EOSError("Cannot write " + path() + ": " +
                  (state.error != 0 ? std::string(std::strerror(state.error)) : state.message));
 }
 

@@ -3,10 +3,9 @@
 // and filled at the end, a row at a time, so that a screenshot costs a row of memory.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "pixels/output_file.h"
 #include "pixels/surface.h"
 
 namespace zarvel {
@@ -16,29 +15,21 @@ class PngFile {
   // Creates the file (or empties it) for writing; raises EOSError naming the file and the
   // reason when it cannot.
   explicit PngFile(std::string path);
-  // A file that was never written whole is removed (only a plain file, never a device).
-  ~PngFile();
   PngFile(const PngFile&) = delete;
   PngFile& operator=(const PngFile&) = delete;
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return file_.path(); }
 
   // Writes the surface and closes the file; once only. Raises EOSError naming the file and the
   // reason when any of it cannot be written, and removes the half-made file.
   void write(const Surface& surface);
 
-  // Closes and removes the file: the run has nothing to save.
-  void discard();
+  // Closes and removes the file: the run has nothing to save. A file never written whole is
+  // removed at destruction as well.
+  void discard() { file_.discard(); }
 
  private:
-  void remove_made_file();
-
-  std::string path_;
-  std::FILE* file_ = nullptr;
-  // The file made, when it is a plain file: what may be removed, and nothing else.
-  bool plain_file_ = false;
-  std::uint64_t device_ = 0;
-  std::uint64_t inode_ = 0;
+  OutputFile file_;
 };
 
 }  // namespace zarvel

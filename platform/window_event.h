@@ -18,6 +18,7 @@ enum class WindowEventKind : std::uint8_t {
   Moved,
   RenderTargetsReset,  // the screen surface's memory was lost
   RenderDeviceReset,   // the whole display device was lost
+  PictureRequested,    // the user pressed PrintScreen or F12: save a picture of the window
 };
 
 struct WindowEvent {

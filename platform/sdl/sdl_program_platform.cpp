@@ -5,6 +5,7 @@
 
 #include "base/errors.h"
 #include "platform/headless_display.h"
+#include "platform/sdl/alsa_messages.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input_devices.h"
 #include "platform/sdl/sdl_text.h"
@@ -78,6 +79,8 @@ class SdlProgramPlatform final : public ProgramPlatform {
   DisplayMode mode_;
   int headless_width_;
   int headless_height_;
+  // Before SDL starts and after it has ended: no sound library's complaints on the terminal.
+  AlsaMessagesSilenced alsa_messages_;
   SdlLibrary library_;
   SystemClock clock_;
   SdlTextRenderer text_;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "base/errors.h"
@@ -26,6 +27,12 @@ std::optional<WindowEvent> translate(const SDL_Event& event) {
   if (event.type == SDL_RENDER_TARGETS_RESET)
     return WindowEvent{WindowEventKind::RenderTargetsReset};
   if (event.type == SDL_RENDER_DEVICE_RESET) return WindowEvent{WindowEventKind::RenderDeviceReset};
+  // The picture keys, each press once (not its repeats). They are not in the key table, so the
+  // toy's own input never sees them.
+  if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
+      (event.key.keysym.sym == SDLK_PRINTSCREEN || event.key.keysym.sym == SDLK_F12)) {
+    return WindowEvent{WindowEventKind::PictureRequested};
+  }
   if (event.type != SDL_WINDOWEVENT) return std::nullopt;
   switch (event.window.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -232,6 +239,14 @@ void SdlErrorBox::show(std::string_view caption, std::string_view text) {
 
 SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<State>()) {
   state_->settings = settings;
+  if (!settings.desktop_name.empty()) {
+    // SDL names the window's class after the executable unless told otherwise, and reads the
+    // name from these variables (not hints) when it makes the window: the desktop entry's
+    // StartupWMClass must match it, whatever the executable is called.
+    ::setenv("SDL_VIDEO_X11_WMCLASS", settings.desktop_name.c_str(), 1);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", settings.desktop_name.c_str(), 1);
+    SDL_SetHint(SDL_HINT_APP_NAME, settings.desktop_name.c_str());
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw EOSError(std::string("Cannot open the display: ") + SDL_GetError());
   }

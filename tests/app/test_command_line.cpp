@@ -14,15 +14,16 @@ CommandLine parse(std::vector<std::string_view> arguments) { return parse_comman
 TEST(CommandLine, NoArgumentsIsThePlainToy) {
   const CommandLine line = parse({});
   EXPECT_EQ(line.action, CommandLine::Action::Run);
-  EXPECT_FALSE(line.seed || line.pixel_format || line.frames || line.screenshot || line.trace);
+  EXPECT_FALSE(line.seed || line.pixel_format || line.frames || line.screenshot || line.trace ||
+               line.record);
   EXPECT_FALSE(line.headless);
   EXPECT_TRUE(line.press_steps.empty());
 }
 
 TEST(CommandLine, EveryOptionInBothForms) {
-  const CommandLine line =
-      parse({"--seed", "4294967295", "--bpp=15", "--headless", "--size", "300x100", "--frames=20",
-             "--press", "9,3,5-7,5", "--screenshot", "a.png", "--trace=t.jsonl"});
+  const CommandLine line = parse({"--seed", "4294967295", "--bpp=15", "--headless", "--size",
+                                  "300x100", "--frames=20", "--press", "9,3,5-7,5", "--screenshot",
+                                  "a.png", "--trace=t.jsonl", "--record", "r.gif"});
   EXPECT_EQ(line.seed, 4294967295u);
   EXPECT_EQ(line.pixel_format, PixelFormat::Rgb555);
   EXPECT_TRUE(line.headless);
@@ -32,6 +33,8 @@ TEST(CommandLine, EveryOptionInBothForms) {
   EXPECT_EQ(line.press_steps, (std::vector<StepRange>{{3, 3}, {5, 7}, {9, 9}}));
   EXPECT_EQ(line.screenshot, "a.png");
   EXPECT_EQ(line.trace, "t.jsonl");
+  EXPECT_EQ(line.record, "r.gif");
+  EXPECT_EQ(parse({"--trace", "-"}).trace, "-");
   EXPECT_EQ(parse({"--headless"}).headless_width, 276);
   EXPECT_EQ(parse({"--headless"}).headless_height, 90);
 }
@@ -48,7 +51,7 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(parse({"--version"}).action, CommandLine::Action::ShowVersion);
   EXPECT_EQ(parse({"--version", "--help"}).action, CommandLine::Action::ShowHelp);
   for (std::string_view option : {"--seed", "--bpp", "--headless", "--size", "--frames", "--press",
-                                  "--screenshot", "--trace", "--help", "--version"}) {
+                                  "--screenshot", "--trace", "--record", "--help", "--version"}) {
     EXPECT_NE(help_text().find(option), std::string::npos) << option;
   }
   // The exit codes, each with what gives it.
@@ -62,6 +65,18 @@ TEST(CommandLine, HelpAndVersion) {
   }
   EXPECT_NE(codes.find("SIGHUP"), std::string::npos);
   EXPECT_NE(codes.find("the display was lost"), std::string::npos);
+  // It ends with where to report bugs, as GNU programs do.
+  EXPECT_TRUE(
+      help.ends_with("\n\nReport bugs to the zarvel project's issue tracker, with what zarvel "
+                     "--version prints.\n"));
+}
+
+TEST(CommandLine, TheVersionHasTheCopyrightAndTheLicence) {
+  const std::string version = version_text();
+  EXPECT_TRUE(version.starts_with("zarvel 1.04\nCopyright (C) "));
+  EXPECT_NE(version.find("\nLicense zlib: <https://zlib.net/zlib_license.html>.\n"),
+            std::string::npos);
+  EXPECT_TRUE(version.ends_with("There is NO WARRANTY, to the extent permitted by law.\n"));
 }
 
 // A list of `count` single steps, 1,3,5,...: items that no merge joins.
@@ -151,6 +166,8 @@ TEST(CommandLine, BadOptionsGiveOneLineNamingTheOption) {
       {{"--press", too_many}, "--press: at most 10000 items, not 10001"},
       {{"--screenshot="}, "--screenshot: needs a file name"},
       {{"--trace", ""}, "--trace: needs a file name"},
+      {{"--record="}, "--record: needs a file name"},
+      {{"--record", "a.gif", "--record", "b.gif"}, "--record: given more than once"},
       {{"--headless=yes"}, "--headless: takes no value"},
       {{"--seed", "1", "--seed", "2"}, "--seed: given more than once"},
       {{"--headless", "--headless"}, "--headless: given more than once"},

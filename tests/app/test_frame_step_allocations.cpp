@@ -1,6 +1,6 @@
 // The frame step allocates nothing once running: every heap allocation of this test program
-// is counted, and a stretch of drawn frames (moves, bounces, title, caption, present, trace)
-// must add none.
+// is counted, and a stretch of drawn frames (moves, bounces, title, caption, present, trace,
+// recording) must add none.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <new>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "app/form1_definition.h"
 #include "app/unit1.h"
@@ -39,12 +42,17 @@ TEST(FrameStep, AllocatesNothingOnceRunning) {
   const StoredObject definition = read_form_definition(form1_definition());
   CommandLine options;
   options.seed = 99;
-  const auto trace = std::filesystem::temp_directory_path() / "zarvel-allocation-trace.jsonl";
-  options.trace = trace.string();
+  const auto folder = std::filesystem::temp_directory_path();
+  const auto trace_path = folder / ("zarvel-allocation-" + std::to_string(::getpid()) + ".jsonl");
+  const auto recording_path = folder / ("zarvel-allocation-" + std::to_string(::getpid()) + ".gif");
   for (PixelFormat format : kAllPixelFormats) {
     options.pixel_format = format;
     platform.open_window(window_settings_from(definition));
-    TForm1 form(definition, platform, application, options);
+    // The trace and the recording write every step; giflib's own blocks (malloc, a palette a
+    // frame) are not counted here, only what the program allocates.
+    FrameTrace trace(trace_path.string());
+    GifRecording recording(recording_path.string());
+    TForm1 form(definition, platform, application, options, &trace, &recording);
     form.shown(276, 90);
     for (int i = 0; i < 3; ++i) form.DXTimer1Timer(form.DXTimer1, 1);  // first use makes things
 
@@ -56,8 +64,12 @@ TEST(FrameStep, AllocatesNothingOnceRunning) {
     for (int i = 0; i < 600; ++i) form.DXTimer1Timer(form.DXTimer1, 1);  // bounces included
     EXPECT_EQ(g_allocations.load() - before, 0) << traits(format).name;
     EXPECT_EQ(platform.fake_display().presentations.size() % 603, 0u);
+    EXPECT_EQ(recording.frames(), 603u);
+    recording.finish(platform.clock().now());
+    trace.close();
   }
-  std::filesystem::remove(trace);
+  std::filesystem::remove(trace_path);
+  std::filesystem::remove(recording_path);
 }
 
 }  // namespace

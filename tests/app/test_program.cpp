@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/form1_definition.h"
+#include "app/picture_folder.h"
 #include "app/program.h"
 #include "app/unit1.h"
 #include "base/errors.h"
@@ -54,6 +56,7 @@ TEST(Program, RunsFramesAndEndsWithExitCodeZero) {
   EXPECT_EQ(platform.window.top, 153);
   EXPECT_EQ(platform.window.width, 284);
   EXPECT_EQ(platform.window.height, 117);
+  EXPECT_EQ(platform.window.desktop_name, "zarvel") << "the desktop entry's StartupWMClass";
   // The icon: the white fist's 318 pixels opaque white, the other 706 transparent.
   ASSERT_EQ(platform.icon.size(), 1024u);
   EXPECT_EQ(std::count(platform.icon.begin(), platform.icon.end(), 0xFFFFFFFFu), 318);
@@ -105,7 +108,9 @@ TEST(Program, StartUpErrorsEndWithExitCodeOneAndTheApplicationErrorBox) {
     EXPECT_EQ(
         platform.box.shown[0].text.rfind(c.name == "broken definition" ? "EReadError: " : "", 0),
         0u);
-    EXPECT_EQ(errors.str(), "Application Error: " + platform.box.shown[0].text + "\n");
+    // Standard error has the message alone, in plain words: no class name.
+    const std::string& box = platform.box.shown[0].text;
+    EXPECT_EQ(errors.str(), "zarvel!: " + box.substr(box.find(": ") + 2) + "\n");
     EXPECT_FALSE(platform.shown) << "the window is never shown";
   }
 }
@@ -123,14 +128,64 @@ std::pair<int, int> png_size(const std::filesystem::path& path) {
   return {big_endian(16), big_endian(20)};
 }
 
+// Whether the file is a GIF89a written to its end (its last byte the trailer).
+bool is_whole_gif(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return bytes.size() > 13 && bytes.compare(0, 6, "GIF89a") == 0 && bytes.back() == ';';
+}
+
+// PrintScreen and F12: the frame as shown in a new file of the pictures folder each time, its
+// path on the output; the toy goes on.
+TEST(Program, ThePictureKeysSaveTheFrameInThePicturesFolder) {
+  const auto home = temporary_file("home");
+  std::filesystem::create_directories(home);
+  const std::optional<std::string> saved_home = process_environment("HOME");
+  ::setenv("HOME", home.c_str(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("XDG_PICTURES_DIR");
+  FakeProgramPlatform platform;
+  CommandLine options;
+  options.seed = 5;
+  int waits = 0;
+  platform.fake_events().on_wait = [&] {
+    if (++waits == 6) {
+      platform.fake_events().queue.push_back({WindowEventKind::PictureRequested});
+      platform.fake_events().queue.push_back({WindowEventKind::PictureRequested});
+    } else if (waits == 12) {
+      platform.fake_events().queue.push_back({WindowEventKind::Quit});
+    }
+  };
+  std::ostringstream errors;
+  std::ostringstream output;
+  EXPECT_EQ(run_program(options, platform, form1_definition(), errors, output), 0);
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_TRUE(platform.box.shown.empty());
+  std::istringstream lines(output.str());
+  std::vector<std::string> paths;
+  for (std::string line; std::getline(lines, line);) paths.push_back(line);
+  ASSERT_EQ(paths.size(), 2u) << output.str();
+  EXPECT_NE(paths[0], paths[1]);
+  for (const std::string& path : paths) {
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), home / "Pictures");
+    EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("zarvel-", 0), 0u) << path;
+    EXPECT_EQ(png_size(path), std::make_pair(276, 90)) << path;
+  }
+  EXPECT_GT(platform.fake_display().presentations.size(), 6u) << "the toy went on";
+  if (saved_home) ::setenv("HOME", saved_home->c_str(), 1);
+  std::filesystem::remove_all(home);
+}
+
 TEST(Program, ALostDisplaySavesTheFilesAndSaysWhyBeforeTheProcessEnds) {
   FakeProgramPlatform platform;
   CommandLine options;
   options.seed = 9;
   const auto trace = temporary_file("trace");
   const auto shot = temporary_file("shot");
+  const auto recording = temporary_file("recording");
   options.trace = trace.string();
   options.screenshot = shot.string();
+  options.record = recording.string();
   std::ostringstream errors;
   int waits = 0;
   bool lost = false;
@@ -145,6 +200,7 @@ TEST(Program, ALostDisplaySavesTheFilesAndSaysWhyBeforeTheProcessEnds) {
     // The real platform ends the process here; what the handler left is all there is.
     EXPECT_EQ(errors.str(), "zarvel!: Lost the connection to the display :9.\n");
     EXPECT_EQ(png_size(shot), std::make_pair(276, 90));
+    EXPECT_TRUE(is_whole_gif(recording)) << "the recording ends with its trailer";
     const std::vector<std::string> lines = read_lines(trace);
     ASSERT_GE(lines.size(), 3u);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -157,6 +213,7 @@ TEST(Program, ALostDisplaySavesTheFilesAndSaysWhyBeforeTheProcessEnds) {
   EXPECT_EQ(platform.display_loss_handler, nullptr) << "the handler outlived the run";
   std::filesystem::remove(trace);
   std::filesystem::remove(shot);
+  std::filesystem::remove(recording);
 }
 
 TEST(Program, NoSoundOutputIsAbsorbedSilently) {
@@ -204,12 +261,14 @@ TEST(Program, FilesThatCannotBeMadeEndTheProgramBeforeTheWindowOpens) {
     std::optional<std::string> screenshot;
     std::optional<std::string> trace;
     std::string named;
+    std::optional<std::string> record = std::nullopt;
   };
   const Case cases[] = {
       {missing.string(), std::nullopt, missing.string()},
       {std::nullopt, missing.string(), missing.string()},
       {kept.string(), missing.string(), missing.string()},
       {"/", std::nullopt, "/"},
+      {kept.string(), std::nullopt, missing.string(), missing.string()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);
@@ -218,6 +277,7 @@ TEST(Program, FilesThatCannotBeMadeEndTheProgramBeforeTheWindowOpens) {
     options.frames = 2;
     options.screenshot = c.screenshot;
     options.trace = c.trace;
+    options.record = c.record;
     std::ostringstream errors;
     EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 1);
     const std::string reason = c.named == "/" ? "Is a directory" : "No such file or directory";

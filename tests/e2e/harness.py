@@ -39,9 +39,11 @@ The pieces:
   temporary directory of its own (.directory, .file(name)), which is its working directory and
   holds its standard output and error; with the caller's environment less any display or sound
   choice, plus `environment` (where None takes a variable away); and with a private sound
-  output: Audio.DISK writes SDL's mixed output to .audio_file, Audio.DUMMY plays into nothing.
+  output: Audio.DISK writes SDL's mixed output to .audio_file, Audio.DUMMY plays into nothing,
+  Audio.SYSTEM names no driver (SDL's own choice, as for a user).
   display=None starts it with no display at all; data_limit caps its data memory (bytes,
-  RLIMIT_DATA), as `ulimit -d` does.
+  RLIMIT_DATA), as `ulimit -d` does; executable runs another copy of the program (an installed
+  one) instead of the one under test.
   .window(), .wait_for_window(), .client_geometry(), .frame_extents(), .outer_geometry(),
   .screenshot(), .close_window(), .terminate(), .wait(), .running(); leaving the block kills a
   program that is still running. With measure=True it runs under a small parent of its own, and
@@ -49,16 +51,18 @@ The pieces:
 - run(args, display=None, audio=Audio.DUMMY, environment=None, timeout, keep=None): start,
   wait, and return the Result in one call; keep(program) may read its files before they go.
 - stop(process): ends a process that the harness started (another X client, say) early.
-- require_tool(name): a tool's path, or HarnessError naming scripts/install-deps.
+- require_tool(name): a tool's path, or HarnessError naming scripts/install-deps --tests.
 - read_png(path) -> Image (8-bit grey, grey and alpha, RGB, RGBA and palette PNGs,
   non-interlaced, every filter type; the CRCs are checked). Image.pixel(x, y) -> (r, g, b),
   .crop(), .colours(), .count_differences().
+- read_gif(path) -> Gif(version, width, height, loops, frames): every frame of a --record file
+  as a GifFrame(image, delay in hundredths of a second), composed as viewers show it.
 - read_trace(path) -> the --trace file's records (dicts), whole lines only, so a file that a
   running program is still writing can be read at any moment.
 - poll(condition, timeout, message): the condition's first true value, or AssertionError with
   the message when the deadline passes.
 
-Tool failures raise HarnessError; a missing tool names scripts/install-deps.
+Tool failures raise HarnessError; a missing tool names scripts/install-deps --tests.
 """
 
 import atexit
@@ -80,10 +84,10 @@ import zlib
 from typing import Callable, NamedTuple, Optional, Sequence
 
 __all__ = [
-    "Audio", "Display", "FrameExtents", "Geometry", "HarnessError", "Image", "KeyRepeat",
-    "Program", "Result", "Usage",
-    "WindowManager", "main", "poll", "program_path", "read_png", "read_trace", "require_tool",
-    "run", "stop",
+    "Audio", "Display", "FrameExtents", "Geometry", "Gif", "GifFrame", "HarnessError", "Image",
+    "KeyRepeat", "Program", "Result", "Usage",
+    "WindowManager", "main", "poll", "program_path", "read_gif", "read_png", "read_trace",
+    "require_tool", "run", "stop",
 ]
 
 WINDOW_NAME = "ZARVEL!"
@@ -115,6 +119,8 @@ class WindowManager(enum.Enum):
 class Audio(enum.Enum):
     DISK = "disk"    # SDL's disk driver: the mixed output goes to Program.audio_file
     DUMMY = "dummy"  # SDL's dummy driver: the output is played into nothing
+    SYSTEM = ""      # no driver named: SDL picks the system's (on a machine without a sound
+                     # card, ALSA finds none: the "no sound output" case)
 
 
 class Result(NamedTuple):
@@ -199,7 +205,7 @@ def poll(condition: Callable[[], object], timeout: float, message: str,
 def _require_tool(name: str) -> str:
     path = name if os.path.isabs(name) else shutil.which(name)
     if not path or not os.access(path, os.X_OK):
-        raise HarnessError(f"{name} is missing: run scripts/install-deps")
+        raise HarnessError(f"{name} is missing: run scripts/install-deps --tests")
     return path
 
 
@@ -254,7 +260,7 @@ def _run_tool(arguments: Sequence[str], environment: dict, timeout: float = TOOL
     except subprocess.TimeoutExpired as error:
         raise HarnessError(f"{' '.join(arguments)} took longer than {timeout:g} s") from error
     except FileNotFoundError as error:
-        raise HarnessError(f"{arguments[0]} is missing: run scripts/install-deps") from error
+        raise HarnessError(f"{arguments[0]} is missing: run scripts/install-deps --tests") from error
     if check and completed.returncode != 0:
         raise HarnessError(f"{' '.join(arguments)} failed with exit code {completed.returncode}: "
                            f"{completed.stderr.strip()}")
@@ -466,7 +472,7 @@ def _key_repeat(display_name: str, new: Optional[KeyRepeat] = None) -> KeyRepeat
     try:
         x11 = ctypes.CDLL(library)
     except OSError as error:
-        raise HarnessError(f"{library} is missing: run scripts/install-deps") from error
+        raise HarnessError(f"{library} is missing: run scripts/install-deps --tests") from error
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
@@ -529,7 +535,8 @@ class Program:
 
     def __init__(self, arguments: Sequence[str] = (), display: Optional[Display] = None,
                  audio: Audio = Audio.DISK, environment: Optional[dict] = None,
-                 measure: bool = False, data_limit: Optional[int] = None):
+                 measure: bool = False, data_limit: Optional[int] = None,
+                 executable: Optional[str] = None):
         self.display = display
         self.measured = measure
         self._directory = tempfile.TemporaryDirectory(prefix="zarvel-e2e-program-")
@@ -542,13 +549,14 @@ class Program:
             runtime = self.file("runtime")
             os.mkdir(runtime, 0o700)
             variables["XDG_RUNTIME_DIR"] = runtime
-        variables["SDL_AUDIODRIVER"] = audio.value
+        if audio is not Audio.SYSTEM:
+            variables["SDL_AUDIODRIVER"] = audio.value
         if audio is Audio.DISK:
             variables["SDL_DISKAUDIOFILE"] = self.audio_file
         variables.update(environment or {})
         # None removes a variable, so that a test can take one away from the program.
         self.environment = {name: value for name, value in variables.items() if value is not None}
-        self.arguments = [program_path(), *arguments]
+        self.arguments = [executable or program_path(), *arguments]
         started = self.arguments
         if measure:
             started = [sys.executable, "-S", "-c", _MEASURING_PARENT, self.file(USAGE_FILE),
@@ -702,10 +710,12 @@ class Program:
 
 def run(arguments: Sequence[str] = (), display: Optional[Display] = None,
         audio: Audio = Audio.DUMMY, environment: Optional[dict] = None,
-        timeout: float = EXIT_TIMEOUT, keep: Optional[Callable[[Program], None]] = None) -> Result:
+        timeout: float = EXIT_TIMEOUT, keep: Optional[Callable[[Program], None]] = None,
+        executable: Optional[str] = None) -> Result:
     """Runs the program to its end. keep(program) is called before its directory goes, so that
     files it wrote can be read."""
-    with Program(arguments, display=display, audio=audio, environment=environment) as program:
+    with Program(arguments, display=display, audio=audio, environment=environment,
+                 executable=executable) as program:
         result = program.wait(timeout)
         if keep is not None:
             keep(program)
@@ -864,6 +874,146 @@ def _to_rgb(rows: list, width: int, depth: int, colour_type: int, palette: bytes
                     raise ValueError(f"{path}: palette index {index} has no colour")
                 out += palette[3 * index:3 * index + 3]
     return bytes(out)
+
+
+# ---------------------------------------------------------------------------------------------
+# GIF files.
+
+class GifFrame(NamedTuple):
+    image: Image  # the whole logical screen after this frame was drawn
+    delay: int    # hundredths of a second from its graphic control block (0 without one)
+
+
+class Gif(NamedTuple):
+    version: str           # "GIF87a" or "GIF89a"
+    width: int
+    height: int
+    loops: Optional[int]   # the NETSCAPE2.0 repeat count (0: forever); None without the block
+    frames: list           # GifFrame, in order
+
+
+def _gif_sub_blocks(data: bytes, position: int, path: str) -> tuple:
+    """The bytes of a run of sub-blocks from `position`, and where the run ends."""
+    out = bytearray()
+    while True:
+        if position >= len(data):
+            raise ValueError(f"{path} ends inside a block")
+        size = data[position]
+        position += 1
+        if size == 0:
+            return bytes(out), position
+        out += data[position:position + size]
+        position += size
+
+
+def _lzw_decode(code_data: bytes, minimum_size: int, pixel_count: int, path: str) -> bytes:
+    """GIF's variable-length LZW, codes packed from the low bit of each byte up."""
+    clear, end = 1 << minimum_size, (1 << minimum_size) + 1
+    table: list = []
+    size = minimum_size + 1
+    previous = None
+    out = bytearray()
+    bit_buffer, bit_count, position = 0, 0, 0
+
+    def reset():
+        nonlocal table, size, previous
+        table = [bytes([i]) for i in range(clear)] + [b"", b""]
+        size = minimum_size + 1
+        previous = None
+    reset()
+    while len(out) < pixel_count:
+        while bit_count < size:
+            if position >= len(code_data):
+                raise ValueError(f"{path}: the image data ends after {len(out)} pixels")
+            bit_buffer |= code_data[position] << bit_count
+            bit_count += 8
+            position += 1
+        code = bit_buffer & ((1 << size) - 1)
+        bit_buffer >>= size
+        bit_count -= size
+        if code == clear:
+            reset()
+            continue
+        if code == end:
+            break
+        if code < len(table) and code not in (clear, end):
+            entry = table[code]
+            if previous is not None:
+                table.append(previous + entry[:1])
+        elif code == len(table) and previous is not None:
+            entry = previous + previous[:1]
+            table.append(entry)
+        else:
+            raise ValueError(f"{path}: LZW code {code} is not in the table")
+        out += entry
+        previous = entry
+        if len(table) == (1 << size) and size < 12:
+            size += 1
+    if len(out) < pixel_count:
+        raise ValueError(f"{path}: {len(out)} pixels of {pixel_count}")
+    return bytes(out[:pixel_count])
+
+
+def read_gif(path: str) -> Gif:
+    """Reads every frame of a GIF (87a or 89a, global or local palettes, not interlaced) and
+    composes each onto the logical screen as viewers show it (disposal "leave in place")."""
+    with open(path, "rb") as file:
+        data = file.read()
+    version = data[:6].decode("ascii", errors="replace")
+    if version not in ("GIF87a", "GIF89a"):
+        raise ValueError(f"{path} is not a GIF file")
+    width, height, flags, _background, _aspect = struct.unpack("<HHBBB", data[6:13])
+    position = 13
+    global_palette = b""
+    if flags & 0x80:
+        size = 3 * (2 << (flags & 7))
+        global_palette = data[position:position + size]
+        position += size
+    screen = bytearray(width * height * 3)
+    loops = None
+    delay = 0
+    frames = []
+    while True:
+        if position >= len(data):
+            raise ValueError(f"{path} ends before its trailer")
+        kind = data[position]
+        position += 1
+        if kind == 0x3B:
+            break
+        if kind == 0x21:
+            label = data[position]
+            body, position = _gif_sub_blocks(data, position + 1, path)
+            if label == 0xF9 and len(body) >= 4:
+                delay = struct.unpack("<H", body[1:3])[0]
+            elif label == 0xFF and body[:11] == b"NETSCAPE2.0" and len(body) >= 14:
+                loops = struct.unpack("<H", body[12:14])[0]
+            continue
+        if kind != 0x2C:
+            raise ValueError(f"{path}: unknown block 0x{kind:02x}")
+        left, top, frame_width, frame_height, frame_flags = struct.unpack(
+            "<HHHHB", data[position:position + 9])
+        position += 9
+        if frame_flags & 0x40:
+            raise ValueError(f"{path}: interlaced frames are not read")
+        palette = global_palette
+        if frame_flags & 0x80:
+            size = 3 * (2 << (frame_flags & 7))
+            palette = data[position:position + size]
+            position += size
+        minimum_size = data[position]
+        code_data, position = _gif_sub_blocks(data, position + 1, path)
+        indices = _lzw_decode(code_data, minimum_size, frame_width * frame_height, path)
+        for y in range(frame_height):
+            for x in range(frame_width):
+                index = indices[y * frame_width + x]
+                if 3 * index + 3 > len(palette):
+                    raise ValueError(f"{path}: palette index {index} has no colour")
+                if left + x < width and top + y < height:
+                    at = ((top + y) * width + left + x) * 3
+                    screen[at:at + 3] = palette[3 * index:3 * index + 3]
+        frames.append(GifFrame(Image(width, height, bytes(screen)), delay))
+        delay = 0
+    return Gif(version, width, height, loops, frames)
 
 
 # ---------------------------------------------------------------------------------------------

@@ -72,6 +72,7 @@ BAD_COMMAND_LINES = [
     (["--bpp", ""], 2, "zarvel: --bpp: expected 8, 15, 16, 24 or 32, not ''"),
     (["--screenshot", ""], 2, "zarvel: --screenshot: needs a file name"),
     (["--trace="], 2, "zarvel: --trace: needs a file name"),
+    (["--record", ""], 2, "zarvel: --record: needs a file name"),
     (["--headless"], 2, "zarvel: --headless: given more than once"),
     (["--colour"], 2, "zarvel: --colour: unknown option (see --help)"),
     (["-x"], 2, "zarvel: -x: unknown option (see --help)"),
@@ -82,10 +83,15 @@ BAD_COMMAND_LINES = [
     (["--screenshot", "."], 1, "zarvel!: Cannot write .: Is a directory."),
     (["--trace", f"{MISSING}/trace.jsonl"], 1,
      f"zarvel!: Cannot write {MISSING}/trace.jsonl: No such file or directory."),
+    (["--record", f"{MISSING}/run.gif"], 1,
+     f"zarvel!: Cannot write {MISSING}/run.gif: No such file or directory."),
+    (["--record", "."], 1, "zarvel!: Cannot write .: Is a directory."),
     # A full device takes the file but not the bytes: the run ends, then says why.
     (["--frames", "3", "--trace", "/dev/full"], 1,
      "zarvel!: Cannot write /dev/full: No space left on device."),
     (["--frames", "3", "--screenshot", FULL], 1,
+     f"zarvel!: Cannot write {FULL}: No space left on device."),
+    (["--frames", "3", "--record", FULL], 1,
      f"zarvel!: Cannot write {FULL}: No space left on device."),
 ]
 

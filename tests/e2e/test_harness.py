@@ -128,7 +128,7 @@ class ReadPng(unittest.TestCase):
     def test_imagemagick_files(self):
         # What ImageMagick writes for a screenshot: palettes of few bits, grey, true colour.
         if not os.access(harness.IMAGEMAGICK_CONVERT, os.X_OK):
-            self.fail("ImageMagick is missing: run scripts/install-deps")
+            self.fail("ImageMagick is missing: run scripts/install-deps --tests")
         colours = ["red", "lime", "blue", "white", "black", "yellow", "cyan", "magenta"]
         expected = {"red": (255, 0, 0), "lime": (0, 255, 0), "blue": (0, 0, 255),
                     "white": (255, 255, 255), "black": (0, 0, 0), "yellow": (255, 255, 0),
@@ -144,6 +144,67 @@ class ReadPng(unittest.TestCase):
                 self.assertEqual((image.width, image.height), (3 * len(colours), 2))
                 for index, colour in enumerate(colours):
                     self.assertEqual(image.pixel(3 * index + 1, 1), expected[colour], colour)
+
+
+class ReadGif(unittest.TestCase):
+    def test_imagemagick_animations(self):
+        # Animations written by ImageMagick and read back by it as the reference: a small one,
+        # and a large one of 200 colours in no order, whose codes fill LZW's table (12 bits)
+        # and clear it.
+        if not os.access(harness.IMAGEMAGICK_CONVERT, os.X_OK):
+            self.fail("ImageMagick is missing: run scripts/install-deps --tests")
+        with tempfile.TemporaryDirectory() as directory:
+            small = sample_rgb()
+            colours = [bytes(((i * 37) % 256, (i * 91) % 256, (i * 53 + 7) % 256))
+                       for i in range(200)]
+            state = 12345
+            noise = bytearray()
+            for _ in range(WIDTH * 20 * HEIGHT * 20):
+                state = (state * 1103515245 + 12345) % 2 ** 31
+                noise += colours[(state >> 16) % 200]
+            # (name, size, pictures, delays, ImageMagick's -loop, the repeat count it writes:
+            # its -loop counts the plays, the file the repeats after the first).
+            cases = [("small", WIDTH, HEIGHT, [small, small[::-1]], [7, 3], 0, 0),
+                     ("large", WIDTH * 20, HEIGHT * 20, [bytes(noise), bytes(noise[::-1])],
+                      [250, 1], 3, 2)]
+            gif = os.path.join(directory, "animation.gif")
+            for name, width, height, pictures, delays, loop, repeats in cases:
+                with self.subTest(name):
+                    arguments = [harness.IMAGEMAGICK_CONVERT, "-loop", str(loop)]
+                    for number, (rgb, delay) in enumerate(zip(pictures, delays)):
+                        path = os.path.join(directory, f"frame{number}.png")
+                        write_png_sized(path, width, height, rgb)
+                        arguments += ["-delay", str(delay), path]
+                    subprocess.run(arguments + [gif], check=True, timeout=30)
+                    read = harness.read_gif(gif)
+                    self.assertEqual(read.version, "GIF89a")
+                    self.assertEqual(read.loops, repeats)
+                    self.assertEqual([frame.delay for frame in read.frames], delays)
+                    for number, frame in enumerate(read.frames):
+                        reference = os.path.join(directory, f"reference{number}.png")
+                        subprocess.run([harness.IMAGEMAGICK_CONVERT, f"{gif}[{number}]",
+                                        f"PNG24:{reference}"], check=True, timeout=30)
+                        self.assertEqual((frame.image.width, frame.image.height), (width, height))
+                        self.assertEqual(frame.image.rgb, harness.read_png(reference).rgb)
+            with open(gif, "rb") as file:
+                good = file.read()
+            for damaged in (b"GIF89b" + good[6:], good[:len(good) // 2]):
+                with open(gif, "wb") as file:
+                    file.write(damaged)
+                with self.assertRaises(ValueError):
+                    harness.read_gif(gif)
+
+
+def write_png_sized(path: str, width: int, height: int, rgb: bytes) -> None:
+    """An RGB PNG of any size, unfiltered."""
+    raw = b"".join(b"\0" + rgb[y * width * 3:(y + 1) * width * 3] for y in range(height))
+
+    def chunk(kind: bytes, body: bytes) -> bytes:
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    with open(path, "wb") as file:
+        file.write(b"\x89PNG\r\n\x1a\n" +
+                   chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                   chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
 class ReadTrace(unittest.TestCase):

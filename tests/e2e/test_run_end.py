@@ -18,7 +18,8 @@ from harness import Audio, Display, Program, WindowManager
 
 TRACE = "trace.jsonl"
 SHOT = "shot.png"
-FILES = ["--trace", TRACE, "--screenshot", SHOT]
+RECORDING = "run.gif"
+FILES = ["--trace", TRACE, "--screenshot", SHOT, "--record", RECORDING]
 STOP_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 END_TIMEOUT = 5.0
 # Data memory of exactly what the back surface of the largest window takes alone (16384 x
@@ -39,8 +40,9 @@ def wait_for_records(program: Program, count: int) -> list:
 
 class FilesChecks(unittest.TestCase):
     def assert_files_written(self, program: Program) -> None:
-        """The trace holds whole lines only, one a step from 1, and the screenshot is a PNG of
-        the size of the last step that drew."""
+        """The trace holds whole lines only, one a step from 1, the screenshot is a PNG of
+        the size of the last step that drew, and the recording has a frame for each step that
+        drew."""
         with open(program.file(TRACE), "rb") as file:
             text = file.read()
         self.assertTrue(text.endswith(b"\n"), "the trace's last line is cut off")
@@ -52,6 +54,8 @@ class FilesChecks(unittest.TestCase):
         image = harness.read_png(program.file(SHOT))
         self.assertEqual([image.width, image.height], drawn[-1]["size"])
         self.assertGreater(len(image.colours()), 4, "the screenshot is nearly one colour")
+        recording = harness.read_gif(program.file(RECORDING))
+        self.assertEqual(len(recording.frames), len(drawn))
 
 
 class StopSignals(FilesChecks):

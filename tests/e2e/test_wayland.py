@@ -31,7 +31,7 @@ DECORATION_PLUGINS = sorted(glob.glob("/usr/lib/*/libdecor/plugins-1/*.so"))
 # rightmost of its 32-pixel buttons.
 TITLE_BAR_HEIGHT = 24
 BUTTON_WIDTH = 32
-NO_WESTON = "weston is not installed: run scripts/install-deps"
+NO_WESTON = "weston is not installed: run scripts/install-deps --tests"
 
 
 class Rectangle(NamedTuple):

@@ -247,17 +247,19 @@ class WithoutDisplay(CaptionCheck, unittest.TestCase):
     def test_the_window_cannot_open(self):
         result = harness.run(timeout=5.0)
         self.assertEqual(result.exit_code, 1, result.stderr)
-        self.assertIn("Application Error", result.stderr)
+        # In plain words: the box's caption and the exception's class are not for a terminal.
+        self.assertEqual(result.stderr, "zarvel!: Cannot open the display: no display was found.\n")
         self.assertLess(result.seconds, 3.0)
 
     def test_help_version_and_bad_options(self):
         result = harness.run(["--help"], timeout=5.0)
         self.assertEqual(result.exit_code, 0, result.stderr)
         for option in ("--seed", "--bpp", "--headless", "--size", "--frames", "--press",
-                       "--screenshot", "--trace"):
+                       "--screenshot", "--trace", "--record"):
             self.assertIn(option, result.stdout)
         result = harness.run(["--version"], timeout=5.0)
-        self.assertEqual((result.exit_code, result.stdout), (0, "zarvel 1.04\n"))
+        self.assertEqual(result.exit_code, 0, result.stderr)
+        self.assertTrue(result.stdout.startswith("zarvel 1.04\nCopyright (C) "), result.stdout)
         for bad in (["--bpp", "12"], ["--colour"], ["--size", "10x10"], ["--frames"]):
             with self.subTest(arguments=bad):
                 result = harness.run(bad, timeout=5.0)

@@ -1,0 +1,309 @@
+// The GIF recorder on giflib: frames converted as the screenshot converts them, given a palette
+// of their own colours (or the fixed one), held until the next frame gives their delay, then
+// encoded straight into the file.
+#include "pixels/gif_recording.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/errors.h"
+#include "pixels/output_file.h"
+
+namespace zarvel {
+namespace {
+
+constexpr int kMostColors = 256;
+constexpr std::uint64_t kLongestDelay = 65535;
+// An open-addressed table from a colour to its palette index, large enough that 256 colours
+// fill at most a quarter of it.
+constexpr std::size_t kLookupSlots = 1024;
+constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;  // no 0x00RRGGBB word has a high byte
+
+// Levels of the fixed palette's channels: 8 of red, 8 of green, 4 of blue.
+constexpr int kRedLevels = 8;
+constexpr int kGreenLevels = 8;
+constexpr int kBlueLevels = 4;
+
+int nearest_level(std::uint32_t value, int levels) {
+  return static_cast<int>((value * static_cast<std::uint32_t>(levels - 1) + 127) / 255);
+}
+
+GifByteType level_value(int level, int levels) {
+  return static_cast<GifByteType>((level * 255 + (levels - 1) / 2) / (levels - 1));
+}
+
+std::uint64_t centiseconds(std::uint64_t milliseconds) { return (milliseconds + 5) / 10; }
+
+// A frame ready to be written: a palette index per pixel, and its colours.
+struct IndexedFrame {
+  std::vector<GifPixelType> pixels;
+  std::array<GifColorType, kMostColors> colors{};
+  int color_count = 0;
+  std::uint64_t shown_ms = 0;  // from the first frame on
+};
+
+int bits_for(int color_count) {
+  int bits = 1;
+  while ((1 << bits) < color_count) ++bits;
+  return bits;
+}
+
+}  // namespace
+
+std::uint16_t gif_delay_centiseconds(std::uint64_t shown_ms, std::uint64_t ended_ms) {
+  if (ended_ms <= shown_ms) return 0;
+  return static_cast<std::uint16_t>(
+      std::min(centiseconds(ended_ms) - centiseconds(shown_ms), kLongestDelay));
+}
+
+struct GifRecording::State {
+  explicit State(std::string path) : file(std::move(path)) {
+    for (int red = 0; red < kRedLevels; ++red) {
+      for (int green = 0; green < kGreenLevels; ++green) {
+        for (int blue = 0; blue < kBlueLevels; ++blue) {
+          GifColorType& c = fixed_colors[static_cast<std::size_t>(
+              (red * kGreenLevels + green) * kBlueLevels + blue)];
+          c.Red = level_value(red, kRedLevels);
+          c.Green = level_value(green, kGreenLevels);
+          c.Blue = level_value(blue, kBlueLevels);
+        }
+      }
+    }
+  }
+
+  OutputFile file;
+  GifFileType* gif = nullptr;
+  int width = 0;
+  int height = 0;
+  std::uint64_t frames = 0;
+  std::uint64_t elapsed_ms = 0;  // since the first frame
+  std::uint32_t last_now = 0;
+  IndexedFrame held;  // the last frame, waiting for its delay
+  IndexedFrame next;
+  bool holding = false;
+  std::vector<std::byte> row;  // one row of the frame as 0x00RRGGBB words
+  std::array<std::uint32_t, kLookupSlots> lookup_colors{};
+  std::array<GifPixelType, kLookupSlots> lookup_indices{};
+  std::array<GifColorType, kMostColors> fixed_colors{};
+  bool finished = false;
+  // Why writing stopped: the errno of a failed write, or else a message of giflib's.
+  int error = 0;
+  std::string message;
+
+  bool failed() const { return error != 0 || !message.empty(); }
+
+  void note_gif_error(int code) {
+    if (failed()) return;
+    if (code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_DISK_IS_FULL) {
+      error = EIO;  // the write callback keeps the real reason when it has one
+      return;
+    }
+    const char* text = GifErrorString(code);
+    message = text != nullptr ? text : "the GIF encoder failed";
+  }
+
+  static int write_bytes(GifFileType* gif, const GifByteType* bytes, int length) {
+    State& state = *static_cast<State*>(gif->UserData);
+    errno = 0;
+    const std::size_t written =
+        std::fwrite(bytes, 1, static_cast<std::size_t>(length), state.file.stream());
+    if (written != static_cast<std::size_t>(length) && state.error == 0) {
+      state.error = errno != 0 ? errno : EIO;
+    }
+    return static_cast<int>(written);
+  }
+
+  // The file's header at the first frame, which gives the size: GIF89a (for the delays), no
+  // global palette, and the loop forever.
+  bool start(int frame_width, int frame_height) {
+    int code = 0;
+    gif = EGifOpen(this, &State::write_bytes, &code);
+    if (gif == nullptr) {
+      note_gif_error(code);
+      return false;
+    }
+    width = frame_width;
+    height = frame_height;
+    held.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    next.pixels.resize(held.pixels.size());
+    row.resize(static_cast<std::size_t>(width) * 4);
+    EGifSetGifVersion(gif, true);
+    static constexpr char kLoopApplication[] = "NETSCAPE2.0";
+    static constexpr GifByteType kLoopForever[] = {1, 0, 0};  // sub-block 1: 0 repeats
+    if (EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) == GIF_ERROR ||
+        EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif, 11, kLoopApplication) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif, 3, kLoopForever) == GIF_ERROR ||
+        EGifPutExtensionTrailer(gif) == GIF_ERROR) {
+      note_gif_error(gif->Error);
+      return false;
+    }
+    return true;
+  }
+
+  // Row y of the frame as 0x00RRGGBB words, the recording's width of them: black past the
+  // frame's right edge and below its bottom.
+  const std::uint32_t* frame_row(const Surface& frame, int y) {
+    const std::size_t needed = static_cast<std::size_t>(std::max(width, frame.width())) * 4;
+    if (row.size() < needed) row.resize(needed);
+    auto* words = reinterpret_cast<std::uint32_t*>(row.data());
+    if (y < frame.height()) {
+      convert_rows_to_xrgb8888(frame, y, 1, row.data(), frame.width() * 4);
+      if (frame.width() < width) std::fill(words + frame.width(), words + width, 0u);
+    } else {
+      std::fill(words, words + width, 0u);
+    }
+    return words;
+  }
+
+  // The frame with a palette of its own colours; false when it has more than 256.
+  bool index_exactly(const Surface& frame, IndexedFrame& out) {
+    lookup_colors.fill(kEmptySlot);
+    out.color_count = 0;
+    GifPixelType* pixel = out.pixels.data();
+    std::uint32_t last_color = kEmptySlot;
+    GifPixelType last_index = 0;
+    for (int y = 0; y < height; ++y) {
+      const std::uint32_t* words = frame_row(frame, y);
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t color = words[x] & 0x00FFFFFFu;
+        if (color != last_color) {
+          std::size_t slot = ((color * 2654435761u) >> 22) % kLookupSlots;
+          while (lookup_colors[slot] != color && lookup_colors[slot] != kEmptySlot)
+            slot = (slot + 1) % kLookupSlots;
+          if (lookup_colors[slot] == kEmptySlot) {
+            if (out.color_count == kMostColors) return false;
+            lookup_colors[slot] = color;
+            lookup_indices[slot] = static_cast<GifPixelType>(out.color_count);
+            GifColorType& entry = out.colors[static_cast<std::size_t>(out.color_count++)];
+            entry.Red = static_cast<GifByteType>(color >> 16);
+            entry.Green = static_cast<GifByteType>(color >> 8);
+            entry.Blue = static_cast<GifByteType>(color);
+          }
+          last_color = color;
+          last_index = lookup_indices[slot];
+        }
+        *pixel++ = last_index;
+      }
+    }
+    return true;
+  }
+
+  // The frame through the fixed palette: each channel to its nearest level.
+  void index_to_fixed_palette(const Surface& frame, IndexedFrame& out) {
+    out.colors = fixed_colors;
+    out.color_count = kMostColors;
+    GifPixelType* pixel = out.pixels.data();
+    for (int y = 0; y < height; ++y) {
+      const std::uint32_t* words = frame_row(frame, y);
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t color = words[x];
+        const int red = nearest_level((color >> 16) & 0xFF, kRedLevels);
+        const int green = nearest_level((color >> 8) & 0xFF, kGreenLevels);
+        const int blue = nearest_level(color & 0xFF, kBlueLevels);
+        *pixel++ = static_cast<GifPixelType>((red * kGreenLevels + green) * kBlueLevels + blue);
+      }
+    }
+  }
+
+  void index(const Surface& frame, IndexedFrame& out) {
+    if (!index_exactly(frame, out)) index_to_fixed_palette(frame, out);
+  }
+
+  // One frame: its delay, its palette (a power of two in size, the rest black), its pixels.
+  bool write(IndexedFrame& frame, std::uint16_t delay) {
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = delay;
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    const std::size_t extension_length = EGifGCBToExtension(&control, extension);
+    const int bits = bits_for(std::max(frame.color_count, 2));
+    for (int i = frame.color_count; i < (1 << bits); ++i) {
+      frame.colors[static_cast<std::size_t>(i)] = GifColorType{0, 0, 0};
+    }
+    ColorMapObject palette{1 << bits, bits, false, frame.colors.data()};
+    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_length),
+                         extension) == GIF_ERROR ||
+        EGifPutImageDesc(gif, 0, 0, width, height, false, &palette) == GIF_ERROR ||
+        EGifPutLine(gif, frame.pixels.data(), width * height) == GIF_ERROR) {
+      note_gif_error(gif->Error);
+      return false;
+    }
+    return true;
+  }
+
+  void close_encoder() {
+    if (gif == nullptr) return;
+    int code = 0;
+    if (EGifCloseFile(gif, &code) == GIF_ERROR) note_gif_error(code);
+    gif = nullptr;
+  }
+};
+
+GifRecording::GifRecording(std::string path) : state_(std::make_unique<State>(std::move(path))) {}
+
+GifRecording::~GifRecording() {
+  if (!state_->finished) discard();
+}
+
+const std::string& GifRecording::path() const { return state_->file.path(); }
+std::uint64_t GifRecording::frames() const { return state_->frames; }
+
+void GifRecording::add_frame(const Surface& frame, std::uint32_t now_ms) noexcept {
+  State& s = *state_;
+  if (s.finished || s.failed()) return;
+  try {
+    if (s.frames > 0) s.elapsed_ms += static_cast<std::uint32_t>(now_ms - s.last_now);
+    s.last_now = now_ms;
+    if (s.gif == nullptr && !s.start(frame.width(), frame.height())) return;
+    s.index(frame, s.next);
+    s.next.shown_ms = s.elapsed_ms;
+    if (s.holding && !s.write(s.held, gif_delay_centiseconds(s.held.shown_ms, s.elapsed_ms))) {
+      return;
+    }
+    std::swap(s.held, s.next);
+    s.holding = true;
+    ++s.frames;
+  } catch (const std::exception& error) {  // out of memory for the buffers
+    if (!s.failed()) s.message = error.what();
+  }
+}
+
+void GifRecording::finish(std::uint32_t now_ms) {
+  State& s = *state_;
+  if (s.finished) return;
+  s.finished = true;
+  if (s.frames == 0 && !s.failed()) {
+    s.close_encoder();
+    s.file.discard();
+    throw EOSError("No frame was drawn, so there is no recording for " + path());
+  }
+  if (!s.failed() && s.holding) {
+    s.elapsed_ms += static_cast<std::uint32_t>(now_ms - s.last_now);
+    s.write(s.held, gif_delay_centiseconds(s.held.shown_ms, s.elapsed_ms));
+  }
+  s.close_encoder();
+  const int closing_error = s.file.close();
+  if (!s.failed() && closing_error != 0) s.error = closing_error;
+  if (!s.failed()) return;
+  s.file.discard();
+  throw EOSError("Cannot write " + path() + ": " +
+                 (s.error != 0 ? std::string(std::strerror(s.error)) : s.message));
+}
+
+void GifRecording::discard() {
+  state_->finished = true;
+  state_->close_encoder();
+  state_->file.discard();
+}
+
+}  // namespace zarvel

@@ -1,0 +1,210 @@
+"""zarvel installed like any game: `cmake --install` into a throwaway prefix holds the program
+in games/ and its desktop entry, icons, manual page, AppStream metadata and licence, each valid
+for the tool that checks it (desktop-file-validate, appstreamcli validate --no-net, man -l);
+the installed program runs, and its window's class is the one the desktop entry names. The
+Debian package holds the same tree under /usr, depends on the run-time libraries (not the
+build ones), and its program runs headless once unpacked.
+
+The build directory (ZARVEL_BUILD_DIR, which CTest sets) must be built whole (make test does).
+
+Run: python3 tests/e2e/test_install.py --program build/app/zarvel   (or: ctest -L e2e)
+"""
+
+import configparser
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import harness
+from harness import Audio, Display, Program, WindowManager
+
+ICON_SIZES = (32, 64, 128, 256)
+APPSTREAM_ID = "example.zarvel.zarvel"
+
+
+def build_directory() -> str:
+    directory = os.environ.get("ZARVEL_BUILD_DIR") or os.path.dirname(
+        os.path.dirname(harness.program_path()))
+    if not os.path.isfile(os.path.join(directory, "CMakeCache.txt")):
+        raise harness.HarnessError(f"{directory} is not a CMake build directory")
+    return directory
+
+
+def tool(arguments: list, **options) -> subprocess.CompletedProcess:
+    harness.require_tool(arguments[0])
+    return subprocess.run(arguments, capture_output=True, text=True, timeout=120, **options)
+
+
+def expected_files(games: str, share: str) -> set:
+    files = {f"{games}/zarvel", f"{share}/applications/zarvel.desktop",
+             f"{share}/man/man6/zarvel.6.gz", f"{share}/metainfo/{APPSTREAM_ID}.metainfo.xml"}
+    files |= {f"{share}/icons/hicolor/{size}x{size}/apps/zarvel.png" for size in ICON_SIZES}
+    files |= {f"{share}/doc/zarvel/{name}"
+              for name in ("LICENSE", "CHANGELOG.md", "README.md", "copyright")}
+    return files
+
+
+def files_under(root: str) -> set:
+    return {os.path.relpath(os.path.join(folder, name), root)
+            for folder, _, names in os.walk(root) for name in names}
+
+
+def help_options(program: str) -> list:
+    text = tool([program, "--help"]).stdout
+    return re.findall(r"^ {2}(--[a-z-]+)", text, re.MULTILINE)
+
+
+class Installed(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(prefix="zarvel-e2e-install-")
+        cls.addClassCleanup(cls.folder.cleanup)
+        cls.prefix = os.path.join(cls.folder.name, "prefix")
+        installed = tool(["cmake", "--install", build_directory(), "--prefix", cls.prefix])
+        if installed.returncode != 0:
+            raise AssertionError(f"cmake --install failed: {installed.stderr}")
+        cls.program = os.path.join(cls.prefix, "games", "zarvel")
+        cls.share = os.path.join(cls.prefix, "share")
+
+    def test_the_tree_holds_every_file_in_debians_layout_for_games(self):
+        self.assertEqual(files_under(self.prefix), expected_files("games", "share"))
+        self.assertTrue(os.access(self.program, os.X_OK))
+
+    def test_the_desktop_entry_is_valid_and_names_the_program_and_its_icon(self):
+        path = os.path.join(self.share, "applications", "zarvel.desktop")
+        checked = tool(["desktop-file-validate", path])
+        self.assertEqual((checked.returncode, checked.stdout + checked.stderr), (0, ""))
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str
+        entry.read(path)
+        desktop = entry["Desktop Entry"]
+        self.assertEqual(desktop["Exec"], "zarvel")  # on the PATH: Debian's has /usr/games
+        self.assertEqual(desktop["Icon"], "zarvel")
+        self.assertIn("Game", desktop["Categories"].split(";"))
+        self.assertEqual(desktop["StartupWMClass"], "zarvel")
+
+    def test_the_window_class_is_the_one_the_desktop_entry_names(self):
+        # A copy of another name (SDL takes the class from the executable's real name, which a
+        # link does not change): the class is set by the program, not taken from its name.
+        copy = os.path.join(self.folder.name, "some-other-name")
+        shutil.copy2(self.program, copy)
+        with Display(WindowManager.NONE) as display:
+            with Program([], display=display, audio=Audio.DUMMY, executable=copy) as program:
+                window = program.wait_for_window()
+                text = display.command(["xprop", "-id", window, "WM_CLASS"]).stdout
+                program.terminate()
+                self.assertEqual(program.wait().exit_code, 0)
+        self.assertEqual(text.strip(), 'WM_CLASS(STRING) = "zarvel", "zarvel"')
+
+    def test_the_icons_are_the_white_fist_scaled_crisply(self):
+        smallest = None
+        for size in ICON_SIZES:
+            with self.subTest(size=size):
+                image = harness.read_png(os.path.join(
+                    self.share, "icons", "hicolor", f"{size}x{size}", "apps", "zarvel.png"))
+                self.assertEqual((image.width, image.height), (size, size))
+                # White fist, transparent (black) elsewhere, and nothing blended in between.
+                self.assertEqual(image.colours(), {(255, 255, 255), (0, 0, 0)})
+                if smallest is None:
+                    smallest = image
+                factor = size // ICON_SIZES[0]
+                self.assertTrue(all(image.pixel(x, y) == smallest.pixel(x // factor, y // factor)
+                                    for y in range(size) for x in range(size)))
+
+    def test_the_manual_page_lists_every_option_of_help(self):
+        page = os.path.join(self.share, "man", "man6", "zarvel.6.gz")
+        shown = tool(["man", "-l", page], env={**os.environ, "MANWIDTH": "100", "MAN_KEEP_FORMATTING": ""})
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        self.assertEqual(shown.stderr, "")
+        text = shown.stdout.replace("\u2010", "-").replace("\u2212", "-")
+        self.assertTrue(text.startswith("ZARVEL(6)"), text[:80])
+        options = help_options(self.program)
+        self.assertGreaterEqual(len(options), 11, options)
+        for option in options:
+            self.assertRegex(text, rf"\n {{7}}{re.escape(option)}\b", option)
+        for section in ("REPORTING BUGS", "COPYRIGHT"):
+            self.assertIn(f"\n{section}\n", text)
+
+    def test_the_appstream_metadata_is_valid(self):
+        path = os.path.join(self.share, "metainfo", f"{APPSTREAM_ID}.metainfo.xml")
+        checked = tool(["appstreamcli", "validate", "--no-net", path])
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+        with open(path) as file:
+            text = file.read()
+        self.assertIn("<launchable type=\"desktop-id\">zarvel.desktop</launchable>", text)
+        self.assertRegex(text, r"<release version=\"1\.04\"")
+
+    def test_the_licence_and_the_version_say_zlib(self):
+        with open(os.path.join(self.share, "doc", "zarvel", "LICENSE")) as file:
+            self.assertIn("This notice may not be removed or altered from any source", file.read())
+        version = tool([self.program, "--version"]).stdout
+        self.assertIn("\nLicense zlib: <https://zlib.net/zlib_license.html>.\n", version)
+
+    def test_the_installed_program_runs_headless(self):
+        result = harness.run(["--headless", "--frames", "20", "--record", "r.gif"],
+                             executable=self.program)
+        self.assertEqual((result.exit_code, result.stdout, result.stderr), (0, "", ""))
+
+    def test_an_install_with_destdir_puts_the_tree_under_it(self):
+        stage = os.path.join(self.folder.name, "stage")
+        installed = tool(["cmake", "--install", build_directory(), "--prefix", "/usr"],
+                         env={**os.environ, "DESTDIR": stage})
+        self.assertEqual(installed.returncode, 0, installed.stderr)
+        self.assertEqual(files_under(stage), expected_files("usr/games", "usr/share"))
+
+
+class Package(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(prefix="zarvel-e2e-package-")
+        cls.addClassCleanup(cls.folder.cleanup)
+        made = tool(["cpack", "-G", "DEB", "--config",
+                     os.path.join(build_directory(), "CPackConfig.cmake"), "-B", cls.folder.name],
+                    cwd=cls.folder.name)
+        if made.returncode != 0:
+            raise AssertionError(f"cpack failed: {made.stdout} {made.stderr}")
+        packages = [name for name in os.listdir(cls.folder.name) if name.endswith(".deb")]
+        if len(packages) != 1:
+            raise AssertionError(f"cpack made {packages}")
+        cls.package = os.path.join(cls.folder.name, packages[0])
+
+    def field(self, name: str) -> str:
+        return tool(["dpkg-deb", "-f", self.package, name]).stdout.strip()
+
+    def test_its_name_version_and_dependencies(self):
+        architecture = tool(["dpkg", "--print-architecture"]).stdout.strip()
+        self.assertEqual(os.path.basename(self.package), f"zarvel_1.04_{architecture}.deb")
+        self.assertEqual((self.field("Package"), self.field("Version"), self.field("Section")),
+                         ("zarvel", "1.04", "games"))
+        depends = {item.split()[0] for item in self.field("Depends").split(", ")}
+        for library in ("libsdl2-2.0-0", "libsdl2-ttf-2.0-0", "libpng16-16", "libgif7",
+                        "libfontconfig1", "libx11-6", "fonts-dejavu-core"):
+            self.assertIn(library, depends)
+        self.assertFalse([item for item in depends if item.endswith("-dev")], depends)
+
+    def test_it_unpacks_into_a_root_whose_program_runs_headless(self):
+        root = os.path.join(self.folder.name, "root")
+        unpacked = tool(["dpkg-deb", "-x", self.package, root])
+        self.assertEqual(unpacked.returncode, 0, unpacked.stderr)
+        self.assertEqual(files_under(root), expected_files("usr/games", "usr/share"))
+        program = os.path.join(root, "usr", "games", "zarvel")
+        self.assertIn("stripped", tool(["file", "-L", program]).stdout)
+        kept = {}
+
+        def keep(run):
+            kept["image"] = harness.read_png(run.file("shot.png"))
+        result = harness.run(["--headless", "--frames", "30", "--screenshot", "shot.png"],
+                             executable=program, keep=keep)
+        self.assertEqual((result.exit_code, result.stdout, result.stderr), (0, "", ""))
+        self.assertEqual((kept["image"].width, kept["image"].height), (276, 90))
+        version = tool([program, "--version"]).stdout.splitlines()[0]
+        self.assertEqual(version, f"zarvel {self.field('Version')}")
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,305 @@
+// The GIF recording, read back through giflib's own decoder: every pixel format recorded exactly
+// as shown, frames of more than 256 colours reduced to the fixed palette, the delays adding up
+// to the run, the loop, the size kept, and failures named with their reason.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "pixels/gif_recording.h"
+#include "pixels/surface.h"
+#include "tests/support/pixel_format_names.h"
+
+namespace zarvel {
+namespace {
+
+std::filesystem::path temporary_file(const std::string& name) {
+  std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::replace(test.begin(), test.end(), '/', '-');
+  return std::filesystem::temp_directory_path() /
+         ("zarvel-gif-" + std::to_string(::getpid()) + "-" + test + "-" + name);
+}
+
+struct DecodedFrame {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb> pixels;
+  int delay = -1;
+};
+
+struct Decoded {
+  std::string version;
+  int width = 0;
+  int height = 0;
+  bool loops_forever = false;
+  std::vector<DecodedFrame> frames;
+};
+
+Decoded decode(const std::filesystem::path& path) {
+  Decoded decoded;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) {
+    ADD_FAILURE() << "giflib cannot open " << path << ": " << GifErrorString(error);
+    return decoded;
+  }
+  if (DGifSlurp(gif) != GIF_OK) {
+    ADD_FAILURE() << "giflib cannot read " << path << ": " << GifErrorString(gif->Error);
+    DGifCloseFile(gif, &error);
+    return decoded;
+  }
+  std::ifstream header(path, std::ios::binary);
+  decoded.version.resize(6);
+  header.read(decoded.version.data(), 6);
+  decoded.width = gif->SWidth;
+  decoded.height = gif->SHeight;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    for (int e = 0; e < image.ExtensionBlockCount; ++e) {
+      const ExtensionBlock& block = image.ExtensionBlocks[e];
+      if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+          std::string(reinterpret_cast<const char*>(block.Bytes), 11) == "NETSCAPE2.0" &&
+          e + 1 < image.ExtensionBlockCount && image.ExtensionBlocks[e + 1].ByteCount == 3) {
+        const GifByteType* loop = image.ExtensionBlocks[e + 1].Bytes;
+        decoded.loops_forever = i == 0 && loop[0] == 1 && loop[1] == 0 && loop[2] == 0;
+      }
+    }
+    DecodedFrame frame;
+    frame.width = image.ImageDesc.Width;
+    frame.height = image.ImageDesc.Height;
+    const ColorMapObject* map =
+        image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+    for (int p = 0; p < frame.width * frame.height; ++p) {
+      const GifColorType& c = map->Colors[image.RasterBits[p]];
+      frame.pixels.push_back({c.Red, c.Green, c.Blue});
+    }
+    GraphicsControlBlock control{};
+    if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) frame.delay = control.DelayTime;
+    decoded.frames.push_back(std::move(frame));
+  }
+  DGifCloseFile(gif, &error);
+  return decoded;
+}
+
+std::vector<Rgb> shown(const Surface& surface) {
+  std::vector<Rgb> pixels;
+  for (int y = 0; y < surface.height(); ++y) {
+    for (int x = 0; x < surface.width(); ++x) {
+      pixels.push_back(displayed_color(surface.format(), surface.palette(), surface.pixel(x, y)));
+    }
+  }
+  return pixels;
+}
+
+// A surface whose pixels take `colors` different raw values (within what the format holds).
+Surface surface_of(PixelFormat format, int width, int height, std::uint32_t seed, int colors) {
+  Surface surface(width, height, format);
+  for (std::size_t i = 0; i < 256; ++i) {
+    surface.palette()[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 7),
+                            static_cast<std::uint8_t>(255 - i)};
+  }
+  const auto mask =
+      static_cast<std::uint32_t>((std::uint64_t{1} << traits(format).bits_per_pixel) - 1);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto which = static_cast<std::uint32_t>((y * width + x) % colors);
+      surface.set_pixel(x, y, ((which + seed) * 0x9E3779B9u) & mask);
+    }
+  }
+  return surface;
+}
+
+std::string failure_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EOSError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+TEST(GifDelay, EachFrameTheTimeUntilTheNextRoundedFromTheStart) {
+  struct Case {
+    std::uint64_t shown;
+    std::uint64_t ended;
+    int delay;
+  };
+  const Case cases[] = {
+      {0, 0, 0},
+      {0, 4, 0},
+      {0, 5, 1},
+      {0, 16, 2},
+      {16, 33, 1},
+      {33, 50, 2},
+      {4, 6, 1},
+      {10, 9, 0},
+      {0, 1'000, 100},
+      {0, 700'000, 65535},
+      {100, 655'460, 65535},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(gif_delay_centiseconds(c.shown, c.ended), c.delay) << c.shown << " to " << c.ended;
+  }
+  // Frames 2 ms apart (a headless run) and 16.7 ms apart (60 a second): each delay is under
+  // the GIF's resolution or not a whole number of it, yet they add up to the whole run.
+  for (const double period : {2.0, 1000.0 / 60.0, 7.3}) {
+    long total = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+      total += gif_delay_centiseconds(static_cast<std::uint64_t>(frame * period),
+                                      static_cast<std::uint64_t>((frame + 1) * period));
+    }
+    EXPECT_EQ(total, (static_cast<long>(600 * period) + 5) / 10) << period;
+  }
+}
+
+class GifEveryFormat : public ::testing::TestWithParam<PixelFormat> {};
+
+TEST_P(GifEveryFormat, RecordsEveryFrameExactlyAsShownWithItsDelay) {
+  const PixelFormat format = GetParam();
+  // An odd width, so that rows are padded; 256 colours in the first frame (the most a palette
+  // holds), a handful in the others; a clock that wraps around between frames.
+  const int counts[] = {256, 2, 1, 17};
+  const std::uint32_t times[] = {0xFFFFFFF0u, 0xFFFFFFF0u + 16, 33 - 16, 50 - 16};
+  std::vector<Surface> frames;
+  const auto path = temporary_file("every.gif");
+  {
+    GifRecording recording(path.string());
+    for (int i = 0; i < 4; ++i) {
+      const int colors = format == PixelFormat::Indexed8 ? std::min(counts[i], 256) : counts[i];
+      frames.push_back(surface_of(format, 37, 9, static_cast<std::uint32_t>(i), colors));
+      recording.add_frame(frames.back(), times[i]);
+    }
+    recording.finish(times[3] + 1000);
+    EXPECT_EQ(recording.frames(), 4u);
+  }
+  const Decoded gif = decode(path);
+  EXPECT_EQ(gif.version, "GIF89a");
+  EXPECT_TRUE(gif.loops_forever);
+  ASSERT_EQ(gif.frames.size(), 4u);
+  EXPECT_EQ(gif.width, 37);
+  EXPECT_EQ(gif.height, 9);
+  const int delays[] = {2, 1, 2, 100};  // from 0, 16, 33, 50 ms to 1050 ms
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(gif.frames[i].pixels, shown(frames[i])) << "frame " << i;
+    EXPECT_EQ(gif.frames[i].delay, delays[i]) << "frame " << i;
+  }
+  std::filesystem::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(GifRecording, GifEveryFormat, ::testing::ValuesIn(kAllPixelFormats),
+                         [](const auto& test) { return pixel_format_name(test.param); });
+
+TEST(GifRecording, AFrameOfMoreThan256ColoursTakesTheNearestOfTheFixedPalette) {
+  Surface gradient(64, 32, PixelFormat::Xrgb8888);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      gradient.set_pixel(x, y, static_cast<std::uint32_t>((x * 4) << 16 | (y * 8) << 8 | (x + y)));
+    }
+  }
+  const auto path = temporary_file("many.gif");
+  {
+    GifRecording recording(path.string());
+    recording.add_frame(gradient, 0);
+    recording.finish(10);
+  }
+  const Decoded gif = decode(path);
+  ASSERT_EQ(gif.frames.size(), 1u);
+  const std::vector<Rgb> original = shown(gradient);
+  const auto levels_of = [](int count) {
+    std::vector<int> values;
+    for (int i = 0; i < count; ++i) values.push_back((i * 255 + (count - 1) / 2) / (count - 1));
+    return values;
+  };
+  // The distance from a value to the nearest of the levels (a value half-way between two may
+  // take either).
+  const auto distance_to_nearest = [](const std::vector<int>& values, int value) {
+    int best = 255;
+    for (int level : values) best = std::min(best, std::abs(level - value));
+    return best;
+  };
+  const std::vector<int> eight = levels_of(8);
+  const std::vector<int> four = levels_of(4);
+  const auto is_level = [](const std::vector<int>& values, int value) {
+    return std::find(values.begin(), values.end(), value) != values.end();
+  };
+  for (std::size_t i = 0; i < original.size(); ++i) {
+    const Rgb& got = gif.frames[0].pixels[i];
+    const Rgb& want = original[i];
+    ASSERT_TRUE(is_level(eight, got.red) && is_level(eight, got.green) && is_level(four, got.blue))
+        << i;
+    EXPECT_EQ(std::abs(got.red - want.red), distance_to_nearest(eight, want.red)) << i;
+    EXPECT_EQ(std::abs(got.green - want.green), distance_to_nearest(eight, want.green)) << i;
+    EXPECT_EQ(std::abs(got.blue - want.blue), distance_to_nearest(four, want.blue)) << i;
+  }
+  std::filesystem::remove(path);
+}
+
+TEST(GifRecording, KeepsTheFirstFramesSizeCuttingOffOrPaddingWithBlack) {
+  const Surface first = surface_of(PixelFormat::Rgb565, 6, 4, 1, 5);
+  const Surface larger = surface_of(PixelFormat::Rgb565, 9, 7, 2, 5);
+  const Surface smaller = surface_of(PixelFormat::Rgb565, 3, 2, 3, 5);
+  const auto path = temporary_file("sizes.gif");
+  {
+    GifRecording recording(path.string());
+    recording.add_frame(first, 0);
+    recording.add_frame(larger, 20);
+    recording.add_frame(smaller, 40);
+    recording.finish(60);
+  }
+  const Decoded gif = decode(path);
+  ASSERT_EQ(gif.frames.size(), 3u);
+  const std::vector<Rgb> large_shown = shown(larger);
+  const std::vector<Rgb> small_shown = shown(smaller);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      const auto at = static_cast<std::size_t>(y * 6 + x);
+      EXPECT_EQ(gif.frames[1].pixels[at], large_shown[static_cast<std::size_t>(y * 9 + x)]);
+      const Rgb padded =
+          x < 3 && y < 2 ? small_shown[static_cast<std::size_t>(y * 3 + x)] : Rgb{0, 0, 0};
+      EXPECT_EQ(gif.frames[2].pixels[at], padded) << x << "," << y;
+    }
+  }
+  std::filesystem::remove(path);
+}
+
+TEST(GifRecording, FailuresAreNamedWithTheirReasonAndLeaveNothingBehind) {
+  EXPECT_EQ(failure_of([] { GifRecording("/nonexistent-zarvel-folder/r.gif"); }),
+            "Cannot write /nonexistent-zarvel-folder/r.gif: No such file or directory");
+
+  // A full device takes the file but not the bytes: the frames go on being accepted and the
+  // reason comes at the end.
+  GifRecording full("/dev/full");
+  const Surface frame = surface_of(PixelFormat::Xrgb8888, 300, 200, 0, 200);
+  for (std::uint32_t i = 0; i < 5; ++i) full.add_frame(frame, i * 16);
+  EXPECT_EQ(failure_of([&] { full.finish(100); }),
+            "Cannot write /dev/full: No space left on device");
+  EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+
+  // No frame drawn: nothing to save, and no empty file left.
+  const auto path = temporary_file("none.gif");
+  {
+    GifRecording none(path.string());
+    EXPECT_TRUE(std::filesystem::exists(path)) << "made at once";
+    EXPECT_EQ(failure_of([&] { none.finish(0); }),
+              "No frame was drawn, so there is no recording for " + path.string());
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  // A recording that never finished (the run ended by an error) is removed.
+  {
+    GifRecording unfinished(path.string());
+    unfinished.add_frame(frame, 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace zarvel
