@@ -89,73 +89,102 @@ bool save_run_files(std::optional<PngFile>& screenshot, std::optional<FrameTrace
 class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
  public:
   SaveFilesOnDisplayLoss(std::optional<PngFile>& screenshot, std::optional<FrameTrace>& trace,
-                         TForm1& form, std::ostream& errors)
+                         const std::unique_ptr<TForm1>& form, std::ostream& errors)
       : screenshot_(screenshot), trace_(trace), form_(form), errors_(errors) {}
   void display_lost(std::string_view reason) noexcept override {
     try {
       errors_ << kApplicationTitle << ": " << with_full_stop(reason) << std::endl;
     } catch (...) {
     }
-    save_run_files(screenshot_, trace_, form_, errors_);
+    if (form_) save_run_files(screenshot_, trace_, *form_, errors_);
   }
 
  private:
   std::optional<PngFile>& screenshot_;
   std::optional<FrameTrace>& trace_;
-  TForm1& form_;
+  const std::unique_ptr<TForm1>& form_;
   std::ostream& errors_;
+};
+
+// One run of the program from its start-up to its exit code, kept together so that the
+// platform can hold it while it drives the message loop (the browser does, between its
+// animation frames, long after run_program's own frame is gone).
+class ProgramRun final : public MessageLoop {
+ public:
+  ProgramRun(ProgramPlatform& platform, std::ostream& errors)
+      : platform_(platform),
+        errors_(errors),
+        application_(platform.error_box(), errors),
+        on_display_loss_(screenshot_, trace_, form_, errors) {
+    application_.Title = std::string(kApplicationTitle);
+  }
+
+  // Everything up to the first showing. An exit code when that ended the program already.
+  std::optional<int> start(const CommandLine& options, std::string_view definition_text) {
+    // The run's files are made before anything else, so that a path that cannot be written
+    // ends the program at once instead of after the whole run. Both outlive the form, which
+    // writes the trace; they are finished at the end.
+    try {
+      if (options.screenshot) screenshot_.emplace(*options.screenshot);
+      if (options.trace) trace_.emplace(*options.trace);
+    } catch (const std::exception& error) {
+      report_file_error(error, errors_);
+      return 1;
+    }
+
+    try {
+      const StoredObject definition = read_form_definition(definition_text);
+      platform_.open_window(window_settings_from(definition));
+      form_ = std::make_unique<TForm1>(definition, platform_, application_, options,
+                                       trace_ ? &*trace_ : nullptr);
+    } catch (const std::exception& error) {
+      form_.reset();
+      return start_up_error(error, platform_, errors_);
+    }
+    platform_.set_display_loss_handler(&on_display_loss_);
+
+    // The first showing sets the surface up before the loop starts; its errors are shown and
+    // the program runs on without a picture.
+    const auto [width, height] = platform_.show_window();
+    try {
+      form_->shown(width, height);
+    } catch (const std::exception& error) {
+      application_.show_exception(error);
+    }
+    window_.emplace(*form_);
+    return std::nullopt;
+  }
+
+  void run() override { application_.run(platform_.events(), *window_); }
+  void turn() override { application_.turn(platform_.events(), *window_); }
+  bool ended() const override { return application_.terminated(); }
+
+  int finish() override {
+    const int exit_code = save_run_files(screenshot_, trace_, *form_, errors_) ? 0 : 1;
+    platform_.set_display_loss_handler(nullptr);
+    window_.reset();
+    form_.reset();
+    return exit_code;
+  }
+
+ private:
+  ProgramPlatform& platform_;
+  std::ostream& errors_;
+  std::optional<PngFile> screenshot_;
+  std::optional<FrameTrace> trace_;
+  TApplication application_;
+  std::unique_ptr<TForm1> form_;
+  SaveFilesOnDisplayLoss on_display_loss_;
+  std::optional<MainWindowEvents> window_;
 };
 
 }  // namespace
 
 int run_program(const CommandLine& options, ProgramPlatform& platform,
                 std::string_view definition_text, std::ostream& errors) {
-  // The run's files are made before anything else, so that a path that cannot be written ends
-  // the program at once instead of after the whole run. Both outlive the form, which writes the
-  // trace; they are finished at the end.
-  std::optional<PngFile> screenshot;
-  std::optional<FrameTrace> trace;
-  try {
-    if (options.screenshot) screenshot.emplace(*options.screenshot);
-    if (options.trace) trace.emplace(*options.trace);
-  } catch (const std::exception& error) {
-    report_file_error(error, errors);
-    return 1;
-  }
-
-  TApplication application(platform.error_box(), errors);
-  application.Title = std::string(kApplicationTitle);
-
-  std::unique_ptr<TForm1> form;
-  try {
-    const StoredObject definition = read_form_definition(definition_text);
-    platform.open_window(window_settings_from(definition));
-    form = std::make_unique<TForm1>(definition, platform, application, options,
-                                    trace ? &*trace : nullptr);
-  } catch (const std::exception& error) {
-    form.reset();
-    return start_up_error(error, platform, errors);
-  }
-
-  SaveFilesOnDisplayLoss on_display_loss(screenshot, trace, *form, errors);
-  platform.set_display_loss_handler(&on_display_loss);
-
-  // The first showing sets the surface up before the loop starts; its errors are shown and
-  // the program runs on without a picture.
-  const auto [width, height] = platform.show_window();
-  try {
-    form->shown(width, height);
-  } catch (const std::exception& error) {
-    application.show_exception(error);
-  }
-
-  MainWindowEvents window(*form);
-  application.run(platform.events(), window);
-
-  const int exit_code = save_run_files(screenshot, trace, *form, errors) ? 0 : 1;
-  platform.set_display_loss_handler(nullptr);
-  form.reset();
-  return exit_code;
+  auto run = std::make_unique<ProgramRun>(platform, errors);
+  if (const std::optional<int> ended = run->start(options, definition_text)) return *ended;
+  return platform.run_message_loop(std::move(run));
 }
 
 }  // namespace zarvel
