@@ -13,6 +13,8 @@ Everything waits with a deadline, and every process started here is stopped agai
         run = page.wait_for_run_end(timeout=30)      # window.zarvelRun once exitCode is set
         page.save_canvas_png("shot.png")             # the canvas's pixels, exactly
         page.press_key("Space", hold=0.2)            # keyDown, then keyUp after `hold` seconds
+        page.press_mouse(10, 10, hold=0.2)           # the primary button at a point of the page
+        page.screenshot_png(clip=(0, 0, 552, 180))   # the page as shown, at its own pixels
         page.console                                 # every console message: (type, text)
 
 The page tells how its run went through window.zarvelRun (see web/zarvel.html): the program's
@@ -226,8 +228,9 @@ class Browser:
 
     # --- pages -----------------------------------------------------------------------------
 
-    def open(self, url, timeout=20.0):
-        """A new tab, attached, with console and errors collected, navigated to url."""
+    def open(self, url, timeout=20.0, before_load=None):
+        """A new tab, attached, with console and errors collected, navigated to url; the
+        JavaScript `before_load`, if given, runs in the page before any script of its own."""
         target = self.call("Target.createTarget", {"url": "about:blank"}, timeout=timeout)["targetId"]
         session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True},
                             timeout=timeout)["sessionId"]
@@ -235,6 +238,8 @@ class Browser:
         self.listen(page._on_event)
         for domain in ("Runtime.enable", "Page.enable"):
             self.call(domain, session=session, timeout=timeout)
+        if before_load:
+            page.call("Page.addScriptToEvaluateOnNewDocument", {"source": before_load}, timeout=timeout)
         page.navigate(url, timeout=timeout)
         return page
 
@@ -336,6 +341,24 @@ class Page:
         self.call("Input.dispatchKeyEvent", down)
         time.sleep(hold)
         self.call("Input.dispatchKeyEvent", dict(event, type="keyUp"))
+
+    def press_mouse(self, x, y, hold=0.1):
+        """A real press of the primary mouse button at (x, y) of the page: down, `hold`
+        seconds, up."""
+        event = {"x": x, "y": y, "button": "left", "clickCount": 1}
+        self.call("Input.dispatchMouseEvent", dict(event, type="mouseMoved", button="none", clickCount=0))
+        self.call("Input.dispatchMouseEvent", dict(event, type="mousePressed", buttons=1))
+        time.sleep(hold)
+        self.call("Input.dispatchMouseEvent", dict(event, type="mouseReleased", buttons=0))
+
+    def screenshot_png(self, clip):
+        """The page as the browser shows it, the rectangle clip = (x, y, width, height) of it in
+        CSS pixels at scale 1, as PNG bytes."""
+        x, y, width, height = clip
+        result = self.call("Page.captureScreenshot", {
+            "format": "png", "captureBeyondViewport": False,
+            "clip": {"x": x, "y": y, "width": width, "height": height, "scale": 1}})
+        return base64.b64decode(result["data"])
 
     def canvas_png(self, selector="#canvas"):
         """The canvas's pixels as PNG bytes, as the page holds them (exact for a 2D canvas)."""
