@@ -9,6 +9,9 @@
 namespace zarvel {
 namespace {
 
+// The tables keep four and sixteen entries a line.
+// clang-format off
+
 // cos(2 pi i / 256), i = 0 .. 255, as hexadecimal floating-point literals (exact).
 constexpr std::array<double, 256> kCosines = {
     0x1p+0, 0x1.ffd886084cd0dp-1, 0x1.ff621e3796d7ep-1, 0x1.fe9cdad01883ap-1,
@@ -96,6 +99,8 @@ constexpr std::array<std::uint8_t, 256> kTitleAlphas = {
     204, 206, 208, 210, 212, 213, 215, 216, 218, 219, 221, 222, 224, 225, 226, 227,
     228, 229, 230, 231, 232, 233, 233, 234, 234, 235, 235, 236, 236, 236, 236, 236
 };
+
+// clang-format on
 
 }  // namespace
 
