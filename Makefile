@@ -1,12 +1,15 @@
 # make run: install what building and running need, build the program alone, start the toy.
 # make test: install what the tests need as well, build everything, then every test (unit, e2e
-# under Xvfb, sanitized unit tests, fuzz smoke runs, a short soak); make unit, e2e, sanitize run
-# one stage of it.
+# under Xvfb, the browser build in headless Chromium when make web has made it, sanitized unit
+# tests, fuzz smoke runs, a short soak); make unit, e2e, sanitize run one stage of it.
 # make install [PREFIX=/usr/local] [DESTDIR=...]: the program and its desktop entry, icons,
 # manual page, AppStream metadata and licence, in Debian's layout for games (PREFIX/games).
 # make package: the Debian package, BUILD/package/zarvel_1.04_ARCH.deb.
+# make web: the toy as a web page in build-web/; make serve: that page on 127.0.0.1.
 # make fuzz: every fuzzer for FUZZ_SECONDS, merging what it finds into fuzz/corpus/.
 # make soak: the program under ASan and UBSan for SOAK_SECONDS.
+# make web: the same program for the browser, in build-web/ (zarvel.html, .js, .wasm, .data);
+# make serve: that folder on http://127.0.0.1:WEB_PORT/zarvel.html for a person to open.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -15,13 +18,14 @@ SOAK_SECONDS ?= 600
 # WERROR=ON treats compiler warnings as errors in every build (CI does).
 WERROR ?= OFF
 export ZARVEL_WERROR := $(WERROR)
+WEB_PORT ?= 8000
 
 # Configures BUILD and builds the targets named, showing the build's output only when it fails.
 quiet_build = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVEL_WERROR=$(WERROR) >/dev/null && \
   { cmake --build $(BUILD) -j $(JOBS) --target $(1) >$(BUILD)/build.log 2>&1 || \
     { cat $(BUILD)/build.log >&2; exit 1; }; }
 
-.PHONY: run test build program deps test-deps unit e2e sanitize fuzz soak install package clean
+.PHONY: run test build program deps test-deps unit e2e sanitize fuzz soak install package web web-deps serve clean
 
 deps:
 	@scripts/install-deps
@@ -65,6 +69,16 @@ package: deps
 	@$(call quiet_build,zarvel zarvel_desktop_files)
 	@cd $(BUILD) && { cpack -G DEB -B package >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }; }
 	@ls $(BUILD)/package/zarvel_*.deb
+
+web-deps: deps
+	@scripts/install-web-deps
+
+web: web-deps
+	@scripts/build-web build-web
+
+serve: web
+	@echo "zarvel: open http://127.0.0.1:$(WEB_PORT)/zarvel.html (options: ?seed=1&frames=300&bpp=16&scale=2); Ctrl-C ends"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build-web
 
 clean:
 	rm -rf build build-*

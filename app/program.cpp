@@ -131,22 +131,96 @@ bool save_run_files(RunFiles& files, TForm1& form, const MillisecondClock& clock
 // A lost display ends the run where it stands: the reason, then the files as at a normal end.
 class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
  public:
-  SaveFilesOnDisplayLoss(RunFiles& files, TForm1& form, const MillisecondClock& clock,
-                         std::ostream& errors)
+  SaveFilesOnDisplayLoss(RunFiles& files, const std::unique_ptr<TForm1>& form,
+                         const MillisecondClock& clock, std::ostream& errors)
       : files_(files), form_(form), clock_(clock), errors_(errors) {}
   void display_lost(std::string_view reason) noexcept override {
     try {
       errors_ << kApplicationTitle << ": " << with_full_stop(reason) << std::endl;
     } catch (...) {
     }
-    save_run_files(files_, form_, clock_, errors_);
+    if (form_) save_run_files(files_, *form_, clock_, errors_);
   }
 
  private:
   RunFiles& files_;
-  TForm1& form_;
+  const std::unique_ptr<TForm1>& form_;
   const MillisecondClock& clock_;
   std::ostream& errors_;
+};
+
+// One run of the program from its start-up to its exit code, kept together so that the
+// platform can hold it while it drives the message loop (the browser does, between its
+// animation frames, long after run_program's own frame is gone).
+class ProgramRun final : public MessageLoop {
+ public:
+  ProgramRun(ProgramPlatform& platform, std::ostream& errors, std::ostream& output)
+      : platform_(platform),
+        errors_(errors),
+        output_(output),
+        application_(platform.error_box(), errors),
+        on_display_loss_(files_, form_, platform.clock(), errors) {
+    application_.Title = std::string(kApplicationTitle);
+  }
+
+  // Everything up to the first showing. An exit code when that ended the program already.
+  std::optional<int> start(const CommandLine& options, std::string_view definition_text) {
+    try {
+      if (options.screenshot) files_.screenshot.emplace(*options.screenshot);
+      if (options.trace) files_.trace.emplace(*options.trace);
+      if (options.record) files_.recording.emplace(*options.record);
+    } catch (const std::exception& error) {
+      report_file_error(error, errors_);
+      return 1;
+    }
+
+    try {
+      const StoredObject definition = read_form_definition(definition_text);
+      WindowSettings settings = window_settings_from(definition);
+      settings.desktop_name = std::string(kDesktopName);
+      platform_.open_window(settings);
+      form_ = std::make_unique<TForm1>(definition, platform_, application_, options,
+                                       files_.trace ? &*files_.trace : nullptr,
+                                       files_.recording ? &*files_.recording : nullptr);
+    } catch (const std::exception& error) {
+      form_.reset();
+      return start_up_error(error, platform_, errors_);
+    }
+    platform_.set_display_loss_handler(&on_display_loss_);
+
+    // The first showing sets the surface up before the loop starts; its errors are shown and
+    // the program runs on without a picture.
+    const auto [width, height] = platform_.show_window();
+    try {
+      form_->shown(width, height);
+    } catch (const std::exception& error) {
+      application_.show_exception(error);
+    }
+    window_.emplace(*form_, output_, errors_);
+    return std::nullopt;
+  }
+
+  void run() override { application_.run(platform_.events(), *window_); }
+  void turn() override { application_.turn(platform_.events(), *window_); }
+  bool ended() const override { return application_.terminated(); }
+
+  int finish() override {
+    const int exit_code = save_run_files(files_, *form_, platform_.clock(), errors_) ? 0 : 1;
+    platform_.set_display_loss_handler(nullptr);
+    window_.reset();
+    form_.reset();
+    return exit_code;
+  }
+
+ private:
+  ProgramPlatform& platform_;
+  std::ostream& errors_;
+  std::ostream& output_;
+  RunFiles files_;
+  TApplication application_;
+  std::unique_ptr<TForm1> form_;
+  SaveFilesOnDisplayLoss on_display_loss_;
+  std::optional<MainWindowEvents> window_;
 };
 
 }  // namespace
@@ -157,52 +231,9 @@ std::string start_up_error_line(std::string_view message) {
 
 int run_program(const CommandLine& options, ProgramPlatform& platform,
                 std::string_view definition_text, std::ostream& errors, std::ostream& output) {
-  RunFiles files;
-  try {
-    if (options.screenshot) files.screenshot.emplace(*options.screenshot);
-    if (options.trace) files.trace.emplace(*options.trace);
-    if (options.record) files.recording.emplace(*options.record);
-  } catch (const std::exception& error) {
-    report_file_error(error, errors);
-    return 1;
-  }
-
-  TApplication application(platform.error_box(), errors);
-  application.Title = std::string(kApplicationTitle);
-
-  std::unique_ptr<TForm1> form;
-  try {
-    const StoredObject definition = read_form_definition(definition_text);
-    WindowSettings settings = window_settings_from(definition);
-    settings.desktop_name = std::string(kDesktopName);
-    platform.open_window(settings);
-    form = std::make_unique<TForm1>(definition, platform, application, options,
-                                    files.trace ? &*files.trace : nullptr,
-                                    files.recording ? &*files.recording : nullptr);
-  } catch (const std::exception& error) {
-    form.reset();
-    return start_up_error(error, platform, errors);
-  }
-
-  SaveFilesOnDisplayLoss on_display_loss(files, *form, platform.clock(), errors);
-  platform.set_display_loss_handler(&on_display_loss);
-
-  // The first showing sets the surface up before the loop starts; its errors are shown and
-  // the program runs on without a picture.
-  const auto [width, height] = platform.show_window();
-  try {
-    form->shown(width, height);
-  } catch (const std::exception& error) {
-    application.show_exception(error);
-  }
-
-  MainWindowEvents window(*form, output, errors);
-  application.run(platform.events(), window);
-
-  const int exit_code = save_run_files(files, *form, platform.clock(), errors) ? 0 : 1;
-  platform.set_display_loss_handler(nullptr);
-  form.reset();
-  return exit_code;
+  auto run = std::make_unique<ProgramRun>(platform, errors, output);
+  if (const std::optional<int> ended = run->start(options, definition_text)) return *ended;
+  return platform.run_message_loop(std::move(run));
 }
 
 }  // namespace zarvel

@@ -55,8 +55,12 @@ void TDXDraw::load(const std::vector<StoredProperty>& properties) {
   surface_width_ = std::max(1, static_cast<int>(integer_property(properties, "SurfaceWidth", 0)));
   surface_height_ = std::max(1, static_cast<int>(integer_property(properties, "SurfaceHeight", 0)));
   const std::vector<std::string> options = set_property(properties, "Options");
-  wait_vertical_blank_ = std::ranges::find(options, "doWaitVBlank") != options.end();
-  center_ = std::ranges::find(options, "doCenter") != options.end();
+  // std::find, not std::ranges::find: the browser build's C++ library has no ranges yet.
+  const auto has = [&options](std::string_view name) {
+    return std::find(options.begin(), options.end(), name) != options.end();
+  };
+  wait_vertical_blank_ = has("doWaitVBlank");
+  center_ = has("doCenter");
 }
 
 void TDXDraw::loaded() {

@@ -141,7 +141,8 @@ void read_icon_mask(ByteReader& reader, Picture& picture) {
     const std::byte* row = block.data() + stored * stride;
     for (std::uint64_t x = 0; x < width; ++x) {
       const unsigned bit = (std::to_integer<unsigned>(row[x / 8]) >> (7 - x % 8)) & 1U;
-      transparent[y * width + x] = static_cast<std::uint8_t>(bit);
+      // Below width * rows, which fits std::size_t: the vector has that many elements.
+      transparent[static_cast<std::size_t>(y * width + x)] = static_cast<std::uint8_t>(bit);
       any_transparent = any_transparent || bit != 0;
     }
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/foreground.h"
 #include "platform/joystick_device.h"
 #include "platform/keyboard_device.h"
+#include "platform/message_loop.h"
 #include "platform/text_renderer.h"
 #include "platform/window_event.h"
 #include "platform/window_settings.h"
@@ -36,6 +38,15 @@ class ProgramPlatform {
   // Told when the display goes away for good (null: only a line on standard error); the
   // process then ends with exit code 1. The handler must outlive the window, or be taken back.
   virtual void set_display_loss_handler(DisplayLossHandler* handler) = 0;
+
+  // Drives the message loop to its end and returns finish()'s exit code: here, by blocking in
+  // run(). A platform that must give control back between turns (the browser) overrides it:
+  // it keeps the loop, runs its turns from its own callbacks, and ends the process itself with
+  // finish()'s code, never returning.
+  virtual int run_message_loop(std::unique_ptr<MessageLoop> loop) {
+    loop->run();
+    return loop->finish();
+  }
 
   // Valid once the window is open.
   virtual EventSource& events() = 0;

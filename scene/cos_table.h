@@ -1,5 +1,5 @@
-// CosTable: cos(2 pi i / 256) for i = 0 .. 255, filled once when the program starts, read as a
-// cosine by the title's fade and as a sine by its ripple.
+// CosTable: cos(2 pi i / 256) for i = 0 .. 255, as the original computed it, read as a cosine
+// by the title's fade and as a sine by its ripple.
 #pragma once
 
 #include <array>

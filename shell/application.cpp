@@ -42,20 +42,33 @@ void TApplication::remove_activation_listener(ActivationListener& listener) {
 
 void TApplication::run(EventSource& events, WindowEventHandler& window) {
   while (!terminated_) {
+    const std::optional<std::uint32_t> sleep_ms = turn(events, window);
+    if (terminated_ || sleep_ms == 0) continue;
     try {
-      if (std::optional<WindowEvent> event = events.poll()) {
-        dispatch(*event, window);
-        continue;
-      }
-      std::optional<std::uint32_t> sleep_ms;  // forever unless the idle handler says otherwise
-      if (idle_handler_ != nullptr) {
-        sleep_ms = idle_handler_->idle();
-        if (terminated_ || *sleep_ms == 0) continue;
-      }
       if (std::optional<WindowEvent> event = events.wait(sleep_ms)) dispatch(*event, window);
     } catch (const std::exception& error) {
       show_exception(error);
     }
+  }
+}
+
+std::optional<std::uint32_t> TApplication::turn(EventSource& events, WindowEventHandler& window) {
+  while (!terminated_) {
+    try {
+      const std::optional<WindowEvent> event = events.poll();
+      if (!event) break;
+      dispatch(*event, window);
+    } catch (const std::exception& error) {
+      show_exception(error);
+    }
+  }
+  if (terminated_) return 0;
+  if (idle_handler_ == nullptr) return std::nullopt;
+  try {
+    return idle_handler_->idle();
+  } catch (const std::exception& error) {
+    show_exception(error);
+    return 0;  // the next turn asks again
   }
 }
 

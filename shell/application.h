@@ -60,11 +60,17 @@ class TApplication {
   void set_idle_handler(IdleHandler* handler) { idle_handler_ = handler; }
   IdleHandler* idle_handler() const { return idle_handler_; }
 
-  // Runs the message loop until the quit message is taken. Each turn takes the next waiting
-  // event or, when none is waiting, runs the idle step; when the idle step has nothing due
-  // (or there is no idle handler) the loop sleeps until the next event or until the time the
-  // idle step named, instead of spinning.
+  // Runs the message loop until the quit message is taken: turn after turn, and when a turn's
+  // idle step has nothing due (or there is no idle handler) the loop sleeps until the next
+  // event or until the time the idle step named, instead of spinning.
   void run(EventSource& events, WindowEventHandler& window);
+
+  // One turn of the loop, never waiting: every event already waiting is taken (up to the quit
+  // message), then the idle step runs once. Returns how long the loop may sleep before the next
+  // turn: 0 to come straight back, nothing to wait for the next event (no idle handler). run()
+  // calls it between its waits; a platform whose loop must not block (a browser page) calls
+  // it once a display refresh instead.
+  std::optional<std::uint32_t> turn(EventSource& events, WindowEventHandler& window);
 
   // Posts the quit message: the loop ends when it takes it, after the current turn.
   void terminate() { terminated_ = true; }

@@ -1,4 +1,15 @@
 # The embedding step's tool. It links only the shell (the definition reader) and the media's
 # record makers, so that it can be built before the program whose definition it makes.
-add_executable(zarvel_embed_form ${CMAKE_CURRENT_LIST_DIR}/embed_form.cpp)
-target_link_libraries(zarvel_embed_form PRIVATE zarvel_shell zarvel_media)
+if(CMAKE_CROSSCOMPILING)
+  # A build for another machine (the browser's) runs the tool as built for this one.
+  set(ZARVEL_HOST_EMBED_FORM "" CACHE FILEPATH "zarvel_embed_form as built for the build machine")
+  if(NOT EXISTS "${ZARVEL_HOST_EMBED_FORM}")
+    message(FATAL_ERROR "ZARVEL_HOST_EMBED_FORM names no tool: '${ZARVEL_HOST_EMBED_FORM}' "
+      "(build zarvel_embed_form natively first; scripts/build-web does)")
+  endif()
+  add_executable(zarvel_embed_form IMPORTED GLOBAL)
+  set_target_properties(zarvel_embed_form PROPERTIES IMPORTED_LOCATION "${ZARVEL_HOST_EMBED_FORM}")
+else()
+  add_executable(zarvel_embed_form ${CMAKE_CURRENT_LIST_DIR}/embed_form.cpp)
+  target_link_libraries(zarvel_embed_form PRIVATE zarvel_shell zarvel_media)
+endif()

@@ -1,5 +1,6 @@
 // The whole program on fakes: a display that can fail, a clock the event source moves, a
-// keyboard and joystick the test presses, a sound output that mixes on request.
+// keyboard and joystick the test presses, a sound output that mixes on request; the message loop
+// driven as on the desktop (blocking) or as in a browser page (one turn a display refresh).
 #pragma once
 
 #include <functional>
@@ -15,9 +16,26 @@
 
 namespace zarvel::testing_support {
 
+// How the fake drives the message loop: blocking in its run(), as the desktop does, or one turn
+// at a time with `turn_interval_ms` on the clock after each, as a browser page's animation
+// frames do.
+enum class LoopDriving : std::uint8_t { Blocking, TurnByTurn };
+
 class FakeProgramPlatform final : public ProgramPlatform {
  public:
   FakeProgramPlatform() : events_(clock_) {}
+
+  int run_message_loop(std::unique_ptr<MessageLoop> loop) override {
+    if (loop_driving == LoopDriving::Blocking) {
+      return ProgramPlatform::run_message_loop(std::move(loop));
+    }
+    while (!loop->ended()) {
+      loop->turn();
+      ++turns;
+      clock_.advance(turn_interval_ms);
+    }
+    return loop->finish();
+  }
 
   void open_window(const WindowSettings& settings) override {
     if (window_fails) throw std::runtime_error("no display");
@@ -47,6 +65,9 @@ class FakeProgramPlatform final : public ProgramPlatform {
   FakeDisplay& fake_display() { return display_; }
   FakeForeground& fake_foreground() { return foreground_; }
 
+  LoopDriving loop_driving = LoopDriving::Blocking;
+  std::uint32_t turn_interval_ms = 16;
+  int turns = 0;
   bool window_fails = false;
   bool window_open = false;
   bool shown = false;

@@ -1,44 +1,16 @@
-// Text through fontconfig (which face) and SDL_ttf (which pixels), rendered without
+// Text through the font finder (which face) and SDL_ttf (which pixels), rendered without
 // anti-aliasing so every ink pixel is the font colour exactly, and cached per line.
 #include "platform/sdl/sdl_text.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 
 #include "base/errors.h"
+#include "platform/sdl/font_finder.h"
 
 namespace zarvel {
-namespace {
-
-// The file fontconfig matches for a family name, or empty when it has none.
-std::string match_font_file(std::string_view face) {
-  std::string file;
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (config == nullptr) return file;
-  FcPattern* pattern = FcPatternCreate();
-  const std::string family(face);
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-    FcChar8* path = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
-      file = reinterpret_cast<const char*>(path);
-    }
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
-  return file;
-}
-
-}  // namespace
 
 struct SdlTextRenderer::State {
   std::string face;
@@ -76,7 +48,7 @@ const TextMask& SdlTextRenderer::render(std::string_view face, int pixel_height,
     s.close_font();
     s.face = std::string(face);
     s.pixel_height = height;
-    s.font_file = match_font_file(face);
+    s.font_file = font_file_for(face);
     if (!s.font_file.empty()) s.font = TTF_OpenFont(s.font_file.c_str(), height);
   }
   s.text = std::string(text);

@@ -1,5 +1,5 @@
-// The caption line's text renderer on SDL_ttf, with the face that fontconfig gives for the
-// asked name. No SDL type appears here.
+// The caption line's text renderer on SDL_ttf, with the face the font finder gives for the
+// asked name (fontconfig's match on the desktop). No SDL type appears here.
 #pragma once
 
 #include <memory>
@@ -23,7 +23,7 @@ class SdlTextRenderer final : public TextRenderer {
 
   const TextMask& render(std::string_view face, int pixel_height, std::string_view text) override;
 
-  // The font file fontconfig chose for the last face asked (for the record and for tests).
+  // The font file found for the last face asked (for the record and for tests).
   const std::string& font_file() const;
 
  private:

@@ -11,6 +11,7 @@
 #include "pixels/colors.h"
 #include "platform/sdl/sdl_session_bus.h"
 #include "platform/sdl/sdl_stop_signals.h"
+#include "platform/sdl/sdl_window_events.h"
 #include "platform/sdl/sdl_window_framebuffer.h"
 #include "platform/sdl/x11_display_loss.h"
 #include "platform/sdl/x11_indexed_window.h"
@@ -21,40 +22,6 @@ namespace {
 // How long show() waits for the window manager to frame the window before placing it; later
 // frames are still caught by the event loop.
 constexpr Uint32 kFrameWaitMilliseconds = 500;
-
-std::optional<WindowEvent> translate(const SDL_Event& event) {
-  if (event.type == SDL_QUIT) return WindowEvent{WindowEventKind::Quit};
-  if (event.type == SDL_RENDER_TARGETS_RESET)
-    return WindowEvent{WindowEventKind::RenderTargetsReset};
-  if (event.type == SDL_RENDER_DEVICE_RESET) return WindowEvent{WindowEventKind::RenderDeviceReset};
-  // The picture keys, each press once (not its repeats). They are not in the key table, so the
-  // toy's own input never sees them.
-  if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
-      (event.key.keysym.sym == SDLK_PRINTSCREEN || event.key.keysym.sym == SDLK_F12)) {
-    return WindowEvent{WindowEventKind::PictureRequested};
-  }
-  if (event.type != SDL_WINDOWEVENT) return std::nullopt;
-  switch (event.window.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-      return WindowEvent{WindowEventKind::FocusGained};
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-      return WindowEvent{WindowEventKind::FocusLost};
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-      return WindowEvent{WindowEventKind::Resized, event.window.data1, event.window.data2};
-    case SDL_WINDOWEVENT_EXPOSED:
-      return WindowEvent{WindowEventKind::Exposed};
-    case SDL_WINDOWEVENT_MINIMIZED:
-      return WindowEvent{WindowEventKind::Minimized};
-    case SDL_WINDOWEVENT_RESTORED:
-      return WindowEvent{WindowEventKind::Restored};
-    case SDL_WINDOWEVENT_MOVED:
-      return WindowEvent{WindowEventKind::Moved};
-    case SDL_WINDOWEVENT_CLOSE:
-      return WindowEvent{WindowEventKind::Quit};
-    default:
-      return std::nullopt;
-  }
-}
 
 bool wait_for_event(SDL_Event& event, std::optional<std::uint32_t> timeout_ms) {
   if (timeout_ms) {
@@ -166,7 +133,7 @@ struct SdlWindow::State {
   // An event from SDL's queue in the program's terms; nothing for the events the program
   // does not take.
   std::optional<WindowEvent> take(const SDL_Event& raw) {
-    std::optional<WindowEvent> event = translate(raw);
+    std::optional<WindowEvent> event = window_event_from(raw);
     if (!event) return std::nullopt;
     if (event->kind == WindowEventKind::Resized) {
       if (later_size_change_queued()) return std::nullopt;

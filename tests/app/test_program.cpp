@@ -75,6 +75,39 @@ TEST(Program, RunsFramesAndEndsWithExitCodeZero) {
   std::filesystem::remove(trace);
 }
 
+// A browser page cannot block: its platform runs one turn of the loop an animation frame. The
+// run is the same frame for frame, and nothing ever waits.
+TEST(Program, APlatformThatDrivesTheLoopTurnByTurnGetsTheSameRun) {
+  std::vector<std::string> traces[2];
+  const testing_support::LoopDriving drivings[] = {testing_support::LoopDriving::Blocking,
+                                                   testing_support::LoopDriving::TurnByTurn};
+  for (int i = 0; i < 2; ++i) {
+    FakeProgramPlatform platform;
+    platform.loop_driving = drivings[i];
+    CommandLine options;
+    options.seed = 7;
+    options.frames = 40;
+    options.press_steps = {{3, 3}, {20, 25}};
+    const auto trace = temporary_file("trace-" + std::to_string(i));
+    options.trace = trace.string();
+    std::ostringstream errors;
+    EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 0) << errors.str();
+    traces[i] = read_lines(trace);
+    std::filesystem::remove(trace);
+    EXPECT_EQ(platform.fake_display().presentations.size(), 40u);
+    EXPECT_EQ(platform.fake_display().releases, 1) << "the shut-down ran after the last turn";
+    if (drivings[i] == testing_support::LoopDriving::TurnByTurn) {
+      EXPECT_TRUE(platform.fake_events().waits.empty()) << "a turn never waits";
+      // The first turn comes before the timer's first interval has passed; then one step a turn.
+      EXPECT_EQ(platform.turns, 41);
+    }
+  }
+  ASSERT_EQ(traces[0].size(), 40u);
+  EXPECT_NE(traces[0][2].find("\"sound\":"), std::string::npos);
+  EXPECT_EQ(traces[0][2].find("\"sound\":null"), std::string::npos) << "a press at step 3";
+  EXPECT_EQ(traces[1], traces[0]);
+}
+
 TEST(Program, StartUpErrorsEndWithExitCodeOneAndTheApplicationErrorBox) {
   struct Case {
     std::string_view name;

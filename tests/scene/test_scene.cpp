@@ -2,6 +2,8 @@
 // slot order on overlap, the clear, the caption line and the title's counter.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "display/dx_draw.h"
@@ -248,6 +250,22 @@ TEST(CosTable, AlphaAtTheFadesTurningPoints) {
   for (int p = 0; p < 256; ++p) {
     EXPECT_GE(title_alpha(static_cast<std::uint8_t>(p)), 17);
     EXPECT_LE(title_alpha(static_cast<std::uint8_t>(p)), 237);
+  }
+}
+
+// The tables are written out; where long double is x87's extended precision they are what the
+// original's computation gives, every bit of every entry.
+TEST(CosTable, IsTheExtendedPrecisionComputation) {
+  if (std::numeric_limits<long double>::digits != 64) {
+    GTEST_SKIP() << "long double is not x87's extended precision here";
+  }
+  constexpr long double kPi = 3.141592653589793238462643383279502884L;
+  for (int i = 0; i < 256; ++i) {
+    const long double angle = static_cast<long double>(i) * (1.0L / 256.0L) * 2.0L * kPi;
+    const double cosine = static_cast<double>(std::cos(angle));
+    EXPECT_EQ(CosTable[static_cast<std::size_t>(i)], cosine) << i;
+    const auto alpha = static_cast<int>(static_cast<long double>(cosine) * 110.0L + 127.0L);
+    EXPECT_EQ(title_alpha(static_cast<std::uint8_t>(i)), alpha) << i;
   }
 }
 

@@ -29,6 +29,7 @@ class CheckLayers(unittest.TestCase):
     def test_allowed_includes_pass(self):
         tree = self.tree({
             "platform/sdl/sdl_window.cpp": '#include <SDL.h>\n#include "SDL_ttf.h"\n#include "platform/display_device.h"\n',
+            "platform/sdl/web_main_loop.cpp": "#include <emscripten.h>\n#include <emscripten/html5.h>\n",
             "tests/platform/sdl/test_sdl.cpp": "#include <SDL2/SDL.h>\n",
             "app/main.cpp": '#include "platform/sdl/sdl_program_platform.h"\n#include "scene/scene.h"\n',
             "scene/scene.cpp": '#include "display/dx_draw.h"\n#include "scene/scene.h"\n#include <vector>\n',
@@ -48,6 +49,8 @@ class CheckLayers(unittest.TestCase):
             ("platform/sdl/sdl_audio.cpp", '#include "sound/mixer.h"', "platform/sdl may not include sound"),
             ("platform/display_device.h", '#include "platform/sdl/sdl_window.h"', "platform may not include platform/sdl"),
             ("base/errors.h", '#include "pixels/pixel_format.h"', "base may not include pixels"),
+            ("app/main.cpp", "#include <emscripten.h>", "emscripten outside platform/sdl"),
+            ("shell/application.cpp", "#include <emscripten/html5.h>", "emscripten outside platform/sdl"),
         ]
         for name, line, why in cases:
             with self.subTest(file=name, include=line):

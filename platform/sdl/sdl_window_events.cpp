@@ -1,0 +1,42 @@
+// SDL's window events in the program's terms.
+#include "platform/sdl/sdl_window_events.h"
+
+#include <SDL.h>
+
+namespace zarvel {
+
+std::optional<WindowEvent> window_event_from(const SDL_Event& event) {
+  if (event.type == SDL_QUIT) return WindowEvent{WindowEventKind::Quit};
+  if (event.type == SDL_RENDER_TARGETS_RESET)
+    return WindowEvent{WindowEventKind::RenderTargetsReset};
+  if (event.type == SDL_RENDER_DEVICE_RESET) return WindowEvent{WindowEventKind::RenderDeviceReset};
+  // The picture keys, each press once (not its repeats). They are not in the key table, so the
+  // toy's own input never sees them.
+  if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
+      (event.key.keysym.sym == SDLK_PRINTSCREEN || event.key.keysym.sym == SDLK_F12)) {
+    return WindowEvent{WindowEventKind::PictureRequested};
+  }
+  if (event.type != SDL_WINDOWEVENT) return std::nullopt;
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      return WindowEvent{WindowEventKind::FocusGained};
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      return WindowEvent{WindowEventKind::FocusLost};
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      return WindowEvent{WindowEventKind::Resized, event.window.data1, event.window.data2};
+    case SDL_WINDOWEVENT_EXPOSED:
+      return WindowEvent{WindowEventKind::Exposed};
+    case SDL_WINDOWEVENT_MINIMIZED:
+      return WindowEvent{WindowEventKind::Minimized};
+    case SDL_WINDOWEVENT_RESTORED:
+      return WindowEvent{WindowEventKind::Restored};
+    case SDL_WINDOWEVENT_MOVED:
+      return WindowEvent{WindowEventKind::Moved};
+    case SDL_WINDOWEVENT_CLOSE:
+      return WindowEvent{WindowEventKind::Quit};
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace zarvel
