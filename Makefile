@@ -3,12 +3,13 @@
 # runs, a short soak); make unit, e2e, sanitize run one stage of it.
 # make fuzz: every fuzzer for FUZZ_SECONDS, merging what it finds into fuzz/corpus/.
 # make soak: the program under ASan and UBSan for SOAK_SECONDS.
+# make bench: the benchmark report, every figure beside its peer or floor (bench/run-bench).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 SOAK_SECONDS ?= 600
 
-.PHONY: run test build deps unit e2e sanitize fuzz soak clean
+.PHONY: run test build deps unit e2e sanitize fuzz soak bench clean
 
 deps:
 	@scripts/install-deps
@@ -37,6 +38,9 @@ fuzz: deps
 
 soak: deps
 	@scripts/soak $(BUILD) $(SOAK_SECONDS)
+
+bench: build
+	@bench/run-bench --build $(BUILD)
 
 clean:
 	rm -rf build build-*
