@@ -1,6 +1,7 @@
 // What the present does to the back surface's bytes before they go to the screen, at
 // 3840 x 2160 (conversion/BITS): each format converted to the 32-bit words of the texture or
-// the window's framebuffer.
+// the window's framebuffer. 32-bit surfaces are not converted at all: the present hands their
+// bytes to the texture, or copies them into a framebuffer of 32-bit words, as they are.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -30,6 +31,7 @@ void run_conversion(benchmark::State& state, PixelFormat format) {
 
 const bool kRegistered = [] {
   for (const PixelFormat format : kAllPixelFormats) {
+    if (format == PixelFormat::Xrgb8888) continue;
     benchmark::RegisterBenchmark(("conversion/" + bits_name(format)).c_str(), run_conversion,
                                  format)
         ->Unit(benchmark::kMillisecond);

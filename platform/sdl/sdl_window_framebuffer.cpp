@@ -1,10 +1,13 @@
-// The window framebuffer: the back surface converted once into the window's own surface.
+// The window framebuffer: the back surface copied, or converted once, into the window's own
+// surface.
 #include "platform/sdl/sdl_window_framebuffer.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
+
+#include "platform/sdl/sdl_pixel_formats.h"
 
 namespace zarvel {
 namespace {
@@ -58,6 +61,7 @@ WindowFramebuffer::WindowFramebuffer(SDL_Window* window) : window_(window), colo
 
 WindowFramebuffer::~WindowFramebuffer() {
   if (converted_ != nullptr) SDL_FreeSurface(converted_);
+  SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
 }
 
 SDL_Surface* WindowFramebuffer::target() {
@@ -67,9 +71,17 @@ SDL_Surface* WindowFramebuffer::target() {
 
 bool WindowFramebuffer::available() { return target() != nullptr; }
 
-std::uint32_t WindowFramebuffer::format() {
+std::uint32_t WindowFramebuffer::sdl_format() {
+  // The surface's own format: on an 8-bit screen it differs from the one SDL names the window's.
   SDL_Surface* surface = target();
-  return surface != nullptr ? surface->format->format : 0;
+  return surface != nullptr ? surface->format->format
+                            : static_cast<std::uint32_t>(SDL_PIXELFORMAT_UNKNOWN);
+}
+
+bool WindowFramebuffer::perform(DisplaySetupStep step, int, int) {
+  // The window's surface is the device; it takes a back surface of any size.
+  if (step == DisplaySetupStep::CreateDevice) ready_ = available();
+  return step == DisplaySetupStep::LoadDriver || ready_;
 }
 
 void WindowFramebuffer::use_palette(const Palette& palette) {
@@ -95,9 +107,11 @@ void WindowFramebuffer::draw(const Surface& back, int x, int y, Rgb background) 
   }
   if (inside.w == 0 || inside.h == 0) return;
 
+  // Where the visible part's row starts in the window's memory.
   const auto window_row = [surface, &inside](int row) {
     return static_cast<std::byte*>(surface->pixels) +
-           static_cast<std::ptrdiff_t>(inside.y + row) * surface->pitch + inside.x;
+           static_cast<std::ptrdiff_t>(inside.y + row) * surface->pitch +
+           static_cast<std::ptrdiff_t>(inside.x) * surface->format->BytesPerPixel;
   };
   if (indexed_window && back.format() == PixelFormat::Indexed8) {
     // Same palette on both sides: the indices are the picture.
@@ -109,10 +123,23 @@ void WindowFramebuffer::draw(const Surface& back, int x, int y, Rgb background) 
     SDL_UnlockSurface(surface);
     return;
   }
+  if (surface->format->format == sdl_pixel_format(back.format())) {
+    // The window's own format: the rows as they are.
+    if (SDL_LockSurface(surface) != 0) return;
+    const auto bytes = static_cast<std::size_t>(inside.w) * surface->format->BytesPerPixel;
+    for (int row = 0; row < inside.h; ++row) {
+      std::memcpy(window_row(row),
+                  back.row(inside.y - y + row) +
+                      static_cast<std::ptrdiff_t>(inside.x - x) * back.bytes_per_pixel(),
+                  bytes);
+    }
+    SDL_UnlockSurface(surface);
+    return;
+  }
   const bool whole_back_inside =
       inside.x == x && inside.y == y && inside.w == back.width() && inside.h == back.height();
   if (surface->format->format == SDL_PIXELFORMAT_RGB888 && whole_back_inside) {
-    // The window's own format: converted straight into it.
+    // 32-bit words in the window: converted straight into it.
     if (SDL_LockSurface(surface) != 0) return;
     auto* to = static_cast<std::byte*>(surface->pixels) +
                static_cast<std::ptrdiff_t>(y) * surface->pitch + static_cast<std::ptrdiff_t>(x) * 4;
@@ -159,6 +186,7 @@ void WindowFramebuffer::fill(Rgb color) {
     value = SDL_MapRGB(surface->format, color.red, color.green, color.blue);
   }
   SDL_FillRect(surface, nullptr, value);
+  if (!ready_) show();  // nothing else will show it
 }
 
 void WindowFramebuffer::show() { SDL_UpdateWindowSurface(window_); }
