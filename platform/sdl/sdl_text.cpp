@@ -1,5 +1,8 @@
 // Text through fontconfig (which face) and SDL_ttf (which pixels), rendered without
 // anti-aliasing so every ink pixel is the font colour exactly, and cached per line.
+// fontconfig's configuration takes milliseconds to load (it parses its files and caches): it
+// is loaded on a thread of its own from the renderer's making on, beside the window's, so
+// that the first frame, which asks for the caption's face, does not wait for it.
 #include "platform/sdl/sdl_text.h"
 
 #include <SDL.h>
@@ -7,6 +10,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 
 #include "base/errors.h"
 
@@ -14,9 +19,8 @@ namespace zarvel {
 namespace {
 
 // The file fontconfig matches for a family name, or empty when it has none.
-std::string match_font_file(std::string_view face) {
+std::string match_font_file(FcConfig* config, std::string_view face) {
   std::string file;
-  FcConfig* config = FcInitLoadConfigAndFonts();
   if (config == nullptr) return file;
   FcPattern* pattern = FcPatternCreate();
   const std::string family(face);
@@ -34,13 +38,17 @@ std::string match_font_file(std::string_view face) {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
   return file;
 }
 
 }  // namespace
 
 struct SdlTextRenderer::State {
+  // fontconfig's configuration: loading until first needed, then held here (null when it
+  // could not be loaded).
+  std::future<FcConfig*> config_loading;
+  FcConfig* config = nullptr;
+  bool config_asked = false;
   std::string face;
   std::string font_file;
   int pixel_height = 0;
@@ -53,14 +61,35 @@ struct SdlTextRenderer::State {
     if (font != nullptr) TTF_CloseFont(font);
     font = nullptr;
   }
+
+  void start_loading_config() {
+    try {
+      config_loading = std::async(std::launch::async, [] { return FcInitLoadConfigAndFonts(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: loaded when first needed instead.
+    }
+  }
+
+  FcConfig* font_config() {
+    if (config_loading.valid()) {
+      config = config_loading.get();
+    } else if (!config_asked) {
+      config = FcInitLoadConfigAndFonts();
+    }
+    config_asked = true;
+    return config;
+  }
 };
 
 SdlTextRenderer::SdlTextRenderer() : state_(std::make_unique<State>()) {
   if (TTF_Init() != 0) throw EOSError(std::string("Cannot start SDL_ttf: ") + TTF_GetError());
+  state_->start_loading_config();
 }
 
 SdlTextRenderer::~SdlTextRenderer() {
   state_->close_font();
+  if (state_->config_loading.valid()) state_->config = state_->config_loading.get();
+  if (state_->config != nullptr) FcConfigDestroy(state_->config);
   TTF_Quit();
 }
 
@@ -76,7 +105,7 @@ const TextMask& SdlTextRenderer::render(std::string_view face, int pixel_height,
     s.close_font();
     s.face = std::string(face);
     s.pixel_height = height;
-    s.font_file = match_font_file(face);
+    s.font_file = match_font_file(s.font_config(), face);
     if (!s.font_file.empty()) s.font = TTF_OpenFont(s.font_file.c_str(), height);
   }
   s.text = std::string(text);
