@@ -40,8 +40,8 @@ const bool kRegistered = [] {
   for (const BenchSize size : kBenchSizes) {
     for (const PixelFormat format : kAllPixelFormats) {
       benchmark::RegisterBenchmark(
-          ("frame_step/" + size_name(size) + "/" + bits_name(format)).c_str(), run_frame_step,
-          size, format)
+          ("frame_step/" + size_name(size) + "/" + bits_name(format)).c_str(), run_frame_step, size,
+          format)
           ->Unit(benchmark::kMicrosecond);
     }
   }

@@ -71,8 +71,7 @@ void convert_row(const std::byte* __restrict from, std::byte* __restrict to, int
 void convert_row_indexed(const std::byte* __restrict from, std::byte* __restrict to, int count,
                          const std::uint32_t* lookup) {
   for (int x = 0; x < count; ++x) {
-    std::memcpy(to + static_cast<std::ptrdiff_t>(x) * 4, &lookup[std::to_integer<int>(from[x])],
-                4);
+    std::memcpy(to + static_cast<std::ptrdiff_t>(x) * 4, &lookup[std::to_integer<int>(from[x])], 4);
   }
 }
 
@@ -119,8 +118,8 @@ template <PixelFormat kFormat>
 constexpr std::uint32_t expand16(std::uint32_t raw) {
   constexpr PixelFormatTraits kTraits = traits(kFormat);
   const auto pixel = static_cast<std::uint16_t>(raw);
-  const auto green_blue = static_cast<std::uint16_t>(widen<kTraits.blue>(pixel) |
-                                                     (widen<kTraits.green>(pixel) << 8));
+  const auto green_blue =
+      static_cast<std::uint16_t>(widen<kTraits.blue>(pixel) | (widen<kTraits.green>(pixel) << 8));
   return green_blue | (std::uint32_t{widen<kTraits.red>(pixel)} << 16);
 }
 

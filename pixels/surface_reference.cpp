@@ -14,9 +14,9 @@ void convert_to_xrgb8888_reference(const Surface& source, std::byte* destination
   for (int y = 0; y < source.height(); ++y) {
     for (int x = 0; x < source.width(); ++x) {
       const Rgb shown = displayed_color(source.format(), source.palette(), source.pixel(x, y));
-      store_pixel(destination + static_cast<std::ptrdiff_t>(y) * destination_pitch + x * 4, 4,
-                  (std::uint32_t{shown.red} << 16) | (std::uint32_t{shown.green} << 8) |
-                      shown.blue);
+      store_pixel(
+          destination + static_cast<std::ptrdiff_t>(y) * destination_pitch + x * 4, 4,
+          (std::uint32_t{shown.red} << 16) | (std::uint32_t{shown.green} << 8) | shown.blue);
     }
   }
 }

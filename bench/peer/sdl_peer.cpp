@@ -48,7 +48,9 @@ bool parse(int argc, char** argv, Options& options) {
   return true;
 }
 
-void silence(void*, Uint8* stream, int length) { std::memset(stream, 0, static_cast<size_t>(length)); }
+void silence(void*, Uint8* stream, int length) {
+  std::memset(stream, 0, static_cast<size_t>(length));
+}
 
 // The frame buffer and its texture, both of the window's client size.
 struct Picture {

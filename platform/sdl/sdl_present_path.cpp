@@ -41,9 +41,8 @@ bool is_software_rasteriser(std::optional<std::string_view> gl_renderer) {
   std::ranges::transform(lower, lower.begin(),
                          [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   constexpr std::array<std::string_view, 3> kSoftware = {"llvmpipe", "softpipe", "swrast"};
-  return std::ranges::any_of(kSoftware, [&lower](std::string_view name) {
-    return lower.find(name) != std::string::npos;
-  });
+  return std::ranges::any_of(
+      kSoftware, [&lower](std::string_view name) { return lower.find(name) != std::string::npos; });
 }
 
 PresentPath choose_present_path(SDL_Window* window, WindowOpenGl opengl) {

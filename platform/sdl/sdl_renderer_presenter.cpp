@@ -38,7 +38,7 @@ bool RendererPresenter::perform(DisplaySetupStep step, int width, int height) {
       if (SDL_GetRendererInfo(renderer_, &info) != 0) return false;
       // Only a claim: RefreshPacer believes it once the presents are seen to block.
       pacing_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 ? DevicePacing::Claimed
-                                                               : DevicePacing::NotClaimed;
+                                                              : DevicePacing::NotClaimed;
       return true;
     }
     case DisplaySetupStep::CreateScreenSurface:

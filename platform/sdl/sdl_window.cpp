@@ -108,7 +108,6 @@ std::optional<WindowEvent> SdlEventSource::wait(std::optional<std::uint32_t> tim
   return std::nullopt;
 }
 
-
 struct SdlWindow::State {
   // What the drawing area shows around the back surface: the colour of the last fill.
   Rgb background = clBtnFace;
@@ -228,7 +227,8 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
       std::string_view(first.name) == "opengl") {
     flags |= SDL_WINDOW_OPENGL;
   }
-  WindowOpenGl opengl = (flags & SDL_WINDOW_OPENGL) != 0 ? WindowOpenGl::Made : WindowOpenGl::NotAsked;
+  WindowOpenGl opengl =
+      (flags & SDL_WINDOW_OPENGL) != 0 ? WindowOpenGl::Made : WindowOpenGl::NotAsked;
   const auto make = [&](Uint32 with) {
     return SDL_CreateWindow(settings.caption.c_str(), settings.left, settings.top,
                             std::max(settings.width, 1), std::max(settings.height, 1), with);

@@ -19,8 +19,7 @@ class FastAgainstReference : public ::testing::TestWithParam<PixelFormat> {
  protected:
   // Sizes from empty to a few blocks of the fast loops wide, odd and even.
   Surface random_surface() {
-    Surface surface(static_cast<int>(random_() % 90), static_cast<int>(random_() % 5),
-                    GetParam());
+    Surface surface(static_cast<int>(random_() % 90), static_cast<int>(random_() % 5), GetParam());
     for (std::byte& b : surface.bytes()) b = static_cast<std::byte>(random_());
     for (Rgb& c : surface.palette()) {
       c = {static_cast<std::uint8_t>(random_()), static_cast<std::uint8_t>(random_()),

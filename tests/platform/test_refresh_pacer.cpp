@@ -60,7 +60,8 @@ TEST(RefreshPacer, ADeviceThatClaimsPacingButReturnsAtOnceIsPacedAtTheRefreshRat
   };
   // 0 Hz is what Xvfb reports: it counts as 60.
   for (const Case c : {Case{0, 60}, Case{60, 60}, Case{75, 75}, Case{144, 144}}) {
-    const PacedRun run = run_frames(c.refresh_hz, DevicePacing::Claimed, PresentKind::ReturnsAtOnce, 1000);
+    const PacedRun run =
+        run_frames(c.refresh_hz, DevicePacing::Claimed, PresentKind::ReturnsAtOnce, 1000);
     EXPECT_NEAR(run.presents, c.expected, 1) << c.refresh_hz << " Hz";
   }
 }
