@@ -107,21 +107,23 @@ bool RendererPresenter::ensure_texture(int width, int height, PixelFormat format
   return texture_ != nullptr;
 }
 
-void RendererPresenter::draw(const Surface& back, int x, int y, Rgb background) {
-  if (renderer_ == nullptr || !ensure_texture(back.width(), back.height(), back.format())) return;
+bool RendererPresenter::draw(const Surface& back, int x, int y, Rgb background) {
+  if (renderer_ == nullptr || !ensure_texture(back.width(), back.height(), back.format())) {
+    return false;
+  }
   if (texture_takes_back_as_it_is_) {
-    if (SDL_UpdateTexture(texture_, nullptr, back.bytes().data(), back.pitch()) != 0) return;
+    if (SDL_UpdateTexture(texture_, nullptr, back.bytes().data(), back.pitch()) != 0) return false;
   } else {
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
     convert_to_xrgb8888(back, static_cast<std::byte*>(pixels), pitch);
     SDL_UnlockTexture(texture_);
   }
   SDL_SetRenderDrawColor(renderer_, background.red, background.green, background.blue, 255);
   SDL_RenderClear(renderer_);
   const SDL_Rect destination{x, y, back.width(), back.height()};
-  SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
+  return SDL_RenderCopy(renderer_, texture_, nullptr, &destination) == 0;
 }
 
 void RendererPresenter::show() {

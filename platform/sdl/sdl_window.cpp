@@ -338,8 +338,7 @@ bool SdlWindow::restore_screen() {
 void SdlWindow::present(const Surface& back, int x, int y, VerticalBlank wait) {
   State& s = *state_;
   WindowPresenter& presenter = *s.presenter;
-  if (!presenter.ready()) return;
-  presenter.draw(back, x, y, s.background);
+  if (!presenter.ready() || !presenter.draw(back, x, y, s.background)) return;
   if (wait == VerticalBlank::Wait) s.pacer.before_present(s.refresh_rate(), presenter.pacing());
   presenter.show();
   if (wait == VerticalBlank::Wait) s.pacer.after_present();

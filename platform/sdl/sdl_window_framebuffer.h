@@ -36,7 +36,7 @@ class WindowFramebuffer final : public WindowPresenter {
   bool ready() const override { return ready_; }
   bool restore() override { return ready_; }
   DevicePacing pacing() const override { return DevicePacing::NotClaimed; }
-  void draw(const Surface& back, int x, int y, Rgb background) override;
+  bool draw(const Surface& back, int x, int y, Rgb background) override;
   void show() override;
   void fill(Rgb color) override;
 

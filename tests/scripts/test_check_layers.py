@@ -30,6 +30,7 @@ class CheckLayers(unittest.TestCase):
         tree = self.tree({
             "platform/sdl/sdl_window.cpp": '#include <SDL.h>\n#include "SDL_ttf.h"\n#include "platform/display_device.h"\n',
             "tests/platform/sdl/test_sdl.cpp": "#include <SDL2/SDL.h>\n",
+            "bench/peer/sdl_peer.cpp": "#include <SDL.h>\n",
             "app/main.cpp": '#include "platform/sdl/sdl_program_platform.h"\n#include "scene/scene.h"\n',
             "scene/scene.cpp": '#include "display/dx_draw.h"\n#include "scene/scene.h"\n#include <vector>\n',
             "tests/scene/test_scene.cpp": '#include "platform/fake/fake_display.h"\n#include "app/unit1.h"\n',
@@ -43,6 +44,7 @@ class CheckLayers(unittest.TestCase):
             ("scene/title.h", "#  include <SDL.h>", "SDL outside platform/sdl"),
             ("input/keys.cpp", '#include "SDL_ttf.h"', "SDL outside platform/sdl"),
             ("platform/fake/fake_keys.cpp", "#include <SDL2/SDL_keyboard.h>", "SDL outside platform/sdl"),
+            ("bench/bench_frame_step.cpp", "#include <SDL.h>", "SDL outside platform/sdl"),
             ("pixels/surface.cpp", '#include "shell/stored_object.h"', "pixels may not include shell"),
             ("scene/scene.h", '#include "input/dx_input.h"', "scene may not include input"),
             ("platform/sdl/sdl_audio.cpp", '#include "sound/mixer.h"', "platform/sdl may not include sound"),
