@@ -10,6 +10,7 @@
 # make soak: the program under ASan and UBSan for SOAK_SECONDS.
 # make web: the same program for the browser, in build-web/ (zarvel.html, .js, .wasm, .data);
 # make serve: that folder on http://127.0.0.1:WEB_PORT/zarvel.html for a person to open.
+# make bench: the benchmark report, every figure beside its peer or floor (bench/run-bench).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -25,7 +26,7 @@ quiet_build = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVEL_
   { cmake --build $(BUILD) -j $(JOBS) --target $(1) >$(BUILD)/build.log 2>&1 || \
     { cat $(BUILD)/build.log >&2; exit 1; }; }
 
-.PHONY: run test build program deps test-deps unit e2e sanitize fuzz soak install package web web-deps serve clean
+.PHONY: run test build program deps test-deps unit e2e sanitize fuzz soak install package web web-deps serve bench clean
 
 deps:
 	@scripts/install-deps
@@ -79,6 +80,9 @@ web: web-deps
 serve: web
 	@echo "zarvel: open http://127.0.0.1:$(WEB_PORT)/zarvel.html (options: ?seed=1&frames=300&bpp=16&scale=2); Ctrl-C ends"
 	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build-web
+
+bench: build
+	@bench/run-bench --build $(BUILD)
 
 clean:
 	rm -rf build build-*

@@ -9,10 +9,12 @@
 
 #include "base/errors.h"
 #include "pixels/colors.h"
+#include "platform/refresh_pacer.h"
+#include "platform/sdl/sdl_pixel_formats.h"
+#include "platform/sdl/sdl_present_path.h"
 #include "platform/sdl/sdl_session_bus.h"
 #include "platform/sdl/sdl_stop_signals.h"
 #include "platform/sdl/sdl_window_events.h"
-#include "platform/sdl/sdl_window_framebuffer.h"
 #include "platform/sdl/x11_display_loss.h"
 #include "platform/sdl/x11_indexed_window.h"
 
@@ -31,12 +33,20 @@ bool wait_for_event(SDL_Event& event, std::optional<std::uint32_t> timeout_ms) {
   return SDL_WaitEvent(&event) != 0;
 }
 
-// The window framebuffer's set-up: the window's surface is the device; it takes a back
-// surface of any size and never paces itself.
-bool perform_framebuffer_step(DisplaySetupStep step, WindowFramebuffer& framebuffer, bool& ready) {
-  if (step == DisplaySetupStep::CreateDevice) ready = framebuffer.available();
-  return step == DisplaySetupStep::LoadDriver || ready;
-}
+// SDL's performance counter in microseconds, and SDL_Delay to sleep on it.
+class SdlPacingClock final : public PacingClock {
+ public:
+  std::uint64_t microseconds() const override {
+    const Uint64 counter = SDL_GetPerformanceCounter();
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    // In two parts, so that no product overflows.
+    return counter / frequency * 1'000'000 + counter % frequency * 1'000'000 / frequency;
+  }
+  void sleep_until(std::uint64_t microseconds) override {
+    const std::uint64_t now = this->microseconds();
+    if (microseconds > now) SDL_Delay(static_cast<Uint32>((microseconds - now) / 1000));
+  }
+};
 
 }  // namespace
 
@@ -72,26 +82,19 @@ std::optional<WindowEvent> SdlEventSource::wait(std::optional<std::uint32_t> tim
   return std::nullopt;
 }
 
-
 struct SdlWindow::State {
   // What the drawing area shows around the back surface: the colour of the last fill.
   Rgb background = clBtnFace;
   WindowSettings settings;
   SDL_Window* window = nullptr;
   SDL_Surface* icon = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  int texture_width = 0;
-  int texture_height = 0;
-  bool renderer_paces = false;  // the renderer waits for the vertical blank itself
-  // A window without OpenGL presents through its framebuffer (made with the window, set up
-  // as the device by the surface's set-up) instead of a renderer.
-  std::unique_ptr<WindowFramebuffer> framebuffer;
-  bool framebuffer_ready = false;
+  // How frames reach the screen, chosen once the window is made.
+  std::unique_ptr<WindowPresenter> presenter;
+  SdlPacingClock clock;
+  RefreshPacer pacer{clock};
   bool lost = false;
   bool placed = false;
   bool video_started = false;
-  Uint64 next_vertical_blank = 0;
 
   void place_if_framed() {
     if (placed) return;
@@ -153,43 +156,12 @@ struct SdlWindow::State {
     if (!placed) place_if_framed();
   }
 
-  void destroy_renderer() {
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    texture = nullptr;
-    texture_width = texture_height = 0;
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    renderer = nullptr;
-    framebuffer_ready = false;
-  }
-
-  bool ensure_texture(int width, int height) {
-    if (texture != nullptr && texture_width == width && texture_height == height) return true;
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                width, height);
-    texture_width = texture ? width : 0;
-    texture_height = texture ? height : 0;
-    return texture != nullptr;
-  }
-
-  // Where the renderer does not pace itself, sleep until the display's next refresh.
-  void wait_for_vertical_blank() {
+  // The refresh rate of the display the window is on; 0 where it names none.
+  int refresh_rate() const {
     SDL_DisplayMode mode;
-    int refresh = 60;
-    if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &mode) == 0 &&
-        mode.refresh_rate > 0) {
-      refresh = mode.refresh_rate;
-    }
-    const Uint64 frequency = SDL_GetPerformanceFrequency();
-    const Uint64 period = frequency / static_cast<Uint64>(refresh);
-    const Uint64 now = SDL_GetPerformanceCounter();
-    if (next_vertical_blank == 0 || next_vertical_blank + period < now) {
-      next_vertical_blank = now + period;  // start a fresh grid after a pause
-    }
-    while (next_vertical_blank <= now) next_vertical_blank += period;
-    const Uint64 left = next_vertical_blank - now;
-    SDL_Delay(static_cast<Uint32>(left * 1000 / frequency));
-    next_vertical_blank += period;
+    if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &mode) != 0)
+      return 0;
+    return mode.refresh_rate;
   }
 };
 
@@ -229,22 +201,25 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
     throw EOSError("Cannot open the display: no display was found");
   }
   if (driver != nullptr && std::string_view(driver) == "x11") watch_for_x11_display_loss();
-  // Made for OpenGL from the start when that is the renderer to come, so that making the
-  // renderer does not re-create the window.
+  // Made for OpenGL from the start when that is the renderer to come, so that neither making
+  // the renderer nor looking at OpenGL's renderer name re-creates the window.
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
   SDL_RendererInfo first;
   if (SDL_GetNumRenderDrivers() > 0 && SDL_GetRenderDriverInfo(0, &first) == 0 &&
       std::string_view(first.name) == "opengl") {
     flags |= SDL_WINDOW_OPENGL;
   }
+  WindowOpenGl opengl =
+      (flags & SDL_WINDOW_OPENGL) != 0 ? WindowOpenGl::Made : WindowOpenGl::NotAsked;
   const auto make = [&](Uint32 with) {
     return SDL_CreateWindow(settings.caption.c_str(), settings.left, settings.top,
                             std::max(settings.width, 1), std::max(settings.height, 1), with);
   };
   state_->window = make(flags);
-  if (state_->window == nullptr && (flags & SDL_WINDOW_OPENGL) != 0) {
+  if (state_->window == nullptr && opengl == WindowOpenGl::Made) {
     // No OpenGL here (an X server without GLX, an 8-bit screen): a plain window, shown
     // through its framebuffer.
+    opengl = WindowOpenGl::Unavailable;
     const Uint32 plain = flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL);
     state_->window = make(plain);
     if (state_->window != nullptr &&
@@ -255,9 +230,6 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
         state_->window = make(plain);
       }
     }
-    if (state_->window != nullptr) {
-      state_->framebuffer = std::make_unique<WindowFramebuffer>(state_->window);
-    }
   }
   if (state_->window == nullptr) {
     const std::string reason = SDL_GetError();
@@ -265,6 +237,7 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
     state_->video_started = false;
     throw EOSError("Cannot make the window: " + reason);
   }
+  state_->presenter = make_window_presenter(state_->window, opengl);
   SDL_SetWindowMaximumSize(state_->window, kLargestSurfaceSide, kLargestSurfaceSide);
   if (!settings.icon_argb.empty()) set_icon(settings.icon_argb);
 }
@@ -281,8 +254,7 @@ void SdlWindow::set_icon(const std::vector<std::uint32_t>& argb) {
 }
 
 SdlWindow::~SdlWindow() {
-  state_->destroy_renderer();
-  state_->framebuffer.reset();  // its colour map goes before the window
+  state_->presenter.reset();  // the renderer, or the framebuffer's colour map, before the window
   if (state_->icon != nullptr) SDL_FreeSurface(state_->icon);
   if (state_->window != nullptr) SDL_DestroyWindow(state_->window);
   if (state_->video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -325,140 +297,38 @@ std::optional<WindowEvent> SdlWindow::wait(std::optional<std::uint32_t> timeout_
 }
 
 PixelFormat SdlWindow::screen_format() const {
-  // The framebuffer's own format: on an 8-bit screen it differs from the one SDL names.
-  const Uint32 format = state_->framebuffer ? state_->framebuffer->format()
-                                            : SDL_GetWindowPixelFormat(state_->window);
-  switch (format) {
-    case SDL_PIXELFORMAT_INDEX8:
-      return PixelFormat::Indexed8;
-    case SDL_PIXELFORMAT_RGB555:
-    case SDL_PIXELFORMAT_BGR555:
-      return PixelFormat::Rgb555;
-    case SDL_PIXELFORMAT_RGB565:
-    case SDL_PIXELFORMAT_BGR565:
-      return PixelFormat::Rgb565;
-    case SDL_PIXELFORMAT_RGB24:
-    case SDL_PIXELFORMAT_BGR24:
-      return PixelFormat::Rgb888;
-    default:
-      return PixelFormat::Xrgb8888;
-  }
+  return pixel_format_of_screen(state_->presenter->sdl_format());
 }
 
 bool SdlWindow::perform(DisplaySetupStep step, int width, int height) {
-  State& s = *state_;
-  if (s.framebuffer) {
-    s.renderer_paces = false;
-    return perform_framebuffer_step(step, *s.framebuffer, s.framebuffer_ready);
-  }
-  switch (step) {
-    case DisplaySetupStep::LoadDriver:
-      return SDL_GetNumRenderDrivers() > 0;
-    case DisplaySetupStep::CreateDevice: {
-      s.renderer =
-          SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-      if (s.renderer == nullptr)
-        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-      return s.renderer != nullptr;
-    }
-    case DisplaySetupStep::QueryInterface: {
-      SDL_RendererInfo info;
-      if (SDL_GetRendererInfo(s.renderer, &info) != 0) return false;
-      s.renderer_paces = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-      return true;
-    }
-    case DisplaySetupStep::CreateScreenSurface:
-      return s.ensure_texture(width, height);
-    case DisplaySetupStep::CreateBackSurfaceVideo: {
-      SDL_RendererInfo info;
-      if (SDL_GetRendererInfo(s.renderer, &info) != 0) return false;
-      return (info.max_texture_width == 0 || width <= info.max_texture_width) &&
-             (info.max_texture_height == 0 || height <= info.max_texture_height);
-    }
-    case DisplaySetupStep::Find3DDevice: {
-      SDL_RendererInfo info;
-      return SDL_GetRendererInfo(s.renderer, &info) == 0 && info.name != nullptr &&
-             info.name[0] != 0;
-    }
-    case DisplaySetupStep::CooperativeLevel:
-    case DisplaySetupStep::CreateClipper:
-    case DisplaySetupStep::CreatePalette:
-    case DisplaySetupStep::CreateBackSurfaceSystem:
-    case DisplaySetupStep::Query3DInterface:
-    case DisplaySetupStep::Create3DDevice:
-    case DisplaySetupStep::LoadRetainedMode:
-    case DisplaySetupStep::CreateRetainedMode:
-    case DisplaySetupStep::CreateRetainedDevice:
-      return s.renderer != nullptr;
-  }
-  return false;
+  return state_->presenter->perform(step, width, height);
 }
 
 void SdlWindow::release() {
-  state_->destroy_renderer();
+  state_->presenter->release();
   state_->lost = false;
 }
 
 bool SdlWindow::screen_lost() const { return state_->lost; }
 
 bool SdlWindow::restore_screen() {
-  State& s = *state_;
-  if (s.framebuffer_ready) {
-    s.lost = false;
-    return true;
-  }
-  if (s.renderer == nullptr) return false;
-  // The textures are gone with the device's memory; the next present makes a new one.
-  if (s.texture != nullptr) SDL_DestroyTexture(s.texture);
-  s.texture = nullptr;
-  s.texture_width = s.texture_height = 0;
-  s.lost = false;
+  if (!state_->presenter->restore()) return false;
+  state_->lost = false;
   return true;
 }
 
 void SdlWindow::present(const Surface& back, int x, int y, VerticalBlank wait) {
   State& s = *state_;
-  if (s.framebuffer_ready) {
-    s.framebuffer->draw(back, x, y, s.background);
-    // Never paced by SDL here (its software paths do not wait on a display of 0 Hz): by ours.
-    if (wait == VerticalBlank::Wait) s.wait_for_vertical_blank();
-    s.framebuffer->show();
-    return;
-  }
-  if (s.renderer == nullptr || !s.ensure_texture(back.width(), back.height())) return;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) != 0) return;
-  convert_to_xrgb8888(back, static_cast<std::byte*>(pixels), pitch);
-  SDL_UnlockTexture(s.texture);
-  SDL_SetRenderDrawColor(s.renderer, s.background.red, s.background.green, s.background.blue, 255);
-  SDL_RenderClear(s.renderer);
-  const SDL_Rect destination{x, y, back.width(), back.height()};
-  SDL_RenderCopy(s.renderer, s.texture, nullptr, &destination);
-  if (wait == VerticalBlank::Wait && !s.renderer_paces) s.wait_for_vertical_blank();
-  SDL_RenderPresent(s.renderer);
+  WindowPresenter& presenter = *s.presenter;
+  if (!presenter.ready() || !presenter.draw(back, x, y, s.background)) return;
+  if (wait == VerticalBlank::Wait) s.pacer.before_present(s.refresh_rate(), presenter.pacing());
+  presenter.show();
+  if (wait == VerticalBlank::Wait) s.pacer.after_present();
 }
 
 void SdlWindow::fill_background(Rgb color) {
-  State& s = *state_;
-  s.background = color;
-  if (s.framebuffer) {
-    s.framebuffer->fill(color);
-    if (!s.framebuffer_ready) s.framebuffer->show();  // nothing else will show it
-    return;
-  }
-  if (s.renderer != nullptr) {
-    // Shown with the next present, which follows at once (a repaint) or with the next frame
-    // (a restore): presenting here too would wait for one more vertical blank.
-    SDL_SetRenderDrawColor(s.renderer, color.red, color.green, color.blue, 255);
-    SDL_RenderClear(s.renderer);
-    return;
-  }
-  // No renderer (the set-up failed or the surface was released): the window's own surface.
-  if (SDL_Surface* surface = SDL_GetWindowSurface(s.window)) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, color.red, color.green, color.blue));
-    SDL_UpdateWindowSurface(s.window);
-  }
+  state_->background = color;
+  state_->presenter->fill(color);
 }
 
 bool SdlWindow::main_window_in_front() const {

@@ -1,7 +1,8 @@
 // The main window on SDL2: the window itself (caption, outer geometry, icon, focus), its event
 // queue in the program's terms, the display device behind the drawing surface (a renderer with
-// one streaming texture, or the window's framebuffer where OpenGL is not to be had) and the
-// error box. No SDL type appears here, so the wiring can include it.
+// one streaming texture, or the window's framebuffer where OpenGL is a software rasteriser or
+// is not to be had: sdl_present_path.h chooses), paced to the display's refresh, and the error
+// box. No SDL type appears here, so the wiring can include it.
 #pragma once
 
 #include <cstdint>
@@ -55,9 +56,10 @@ class SdlErrorBox final : public ErrorBox {
 
 class SdlWindow final : public EventSource, public DisplayDevice, public ForegroundWindow {
  public:
-  // Makes the window hidden, never larger than kLargestSurfaceSide either way; raises EOSError
-  // when there is no display to make it on. A window that cannot have OpenGL (an X server
-  // without GLX, an 8-bit screen) is made without it and presents through its framebuffer.
+  // Makes the window hidden, never larger than kLargestSurfaceSide either way, and chooses how
+  // its frames reach the screen; raises EOSError when there is no display to make it on. A
+  // window that cannot have OpenGL (an X server without GLX, an 8-bit screen) is made without
+  // it and presents through its framebuffer.
   explicit SdlWindow(const WindowSettings& settings);
   ~SdlWindow() override;
   SdlWindow(const SdlWindow&) = delete;

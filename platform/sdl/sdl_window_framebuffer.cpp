@@ -1,10 +1,13 @@
-// The window framebuffer: the back surface converted once into the window's own surface.
+// The window framebuffer: the back surface copied, or converted once, into the window's own
+// surface.
 #include "platform/sdl/sdl_window_framebuffer.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
+
+#include "platform/sdl/sdl_pixel_formats.h"
 
 namespace zarvel {
 namespace {
@@ -58,6 +61,7 @@ WindowFramebuffer::WindowFramebuffer(SDL_Window* window) : window_(window), colo
 
 WindowFramebuffer::~WindowFramebuffer() {
   if (converted_ != nullptr) SDL_FreeSurface(converted_);
+  SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
 }
 
 SDL_Surface* WindowFramebuffer::target() {
@@ -67,9 +71,17 @@ SDL_Surface* WindowFramebuffer::target() {
 
 bool WindowFramebuffer::available() { return target() != nullptr; }
 
-std::uint32_t WindowFramebuffer::format() {
+std::uint32_t WindowFramebuffer::sdl_format() {
+  // The surface's own format: on an 8-bit screen it differs from the one SDL names the window's.
   SDL_Surface* surface = target();
-  return surface != nullptr ? surface->format->format : 0;
+  return surface != nullptr ? surface->format->format
+                            : static_cast<std::uint32_t>(SDL_PIXELFORMAT_UNKNOWN);
+}
+
+bool WindowFramebuffer::perform(DisplaySetupStep step, int, int) {
+  // The window's surface is the device; it takes a back surface of any size.
+  if (step == DisplaySetupStep::CreateDevice) ready_ = available();
+  return step == DisplaySetupStep::LoadDriver || ready_;
 }
 
 void WindowFramebuffer::use_palette(const Palette& palette) {
@@ -79,9 +91,9 @@ void WindowFramebuffer::use_palette(const Palette& palette) {
   palette_stored_ = true;
 }
 
-void WindowFramebuffer::draw(const Surface& back, int x, int y, Rgb background) {
+bool WindowFramebuffer::draw(const Surface& back, int x, int y, Rgb background) {
   SDL_Surface* surface = target();
-  if (surface == nullptr) return;
+  if (surface == nullptr) return false;
   const bool indexed_window = surface->format->format == SDL_PIXELFORMAT_INDEX8;
   if (indexed_window) {
     use_palette(back.format() == PixelFormat::Indexed8 ? back.palette() : cube_palette());
@@ -93,44 +105,59 @@ void WindowFramebuffer::draw(const Surface& back, int x, int y, Rgb background) 
                                                     background.green, background.blue);
     SDL_FillRect(surface, nullptr, fill);
   }
-  if (inside.w == 0 || inside.h == 0) return;
+  if (inside.w == 0 || inside.h == 0) return true;  // only the background to show
 
+  // Where the visible part's row starts in the window's memory.
   const auto window_row = [surface, &inside](int row) {
     return static_cast<std::byte*>(surface->pixels) +
-           static_cast<std::ptrdiff_t>(inside.y + row) * surface->pitch + inside.x;
+           static_cast<std::ptrdiff_t>(inside.y + row) * surface->pitch +
+           static_cast<std::ptrdiff_t>(inside.x) * surface->format->BytesPerPixel;
   };
   if (indexed_window && back.format() == PixelFormat::Indexed8) {
     // Same palette on both sides: the indices are the picture.
-    if (SDL_LockSurface(surface) != 0) return;
+    if (SDL_LockSurface(surface) != 0) return false;
     for (int row = 0; row < inside.h; ++row) {
       const std::byte* from = back.row(inside.y - y + row) + (inside.x - x);
       std::memcpy(window_row(row), from, static_cast<std::size_t>(inside.w));
     }
     SDL_UnlockSurface(surface);
-    return;
+    return true;
+  }
+  if (surface->format->format == sdl_pixel_format(back.format())) {
+    // The window's own format: the rows as they are.
+    if (SDL_LockSurface(surface) != 0) return false;
+    const auto bytes = static_cast<std::size_t>(inside.w) * surface->format->BytesPerPixel;
+    for (int row = 0; row < inside.h; ++row) {
+      std::memcpy(window_row(row),
+                  back.row(inside.y - y + row) +
+                      static_cast<std::ptrdiff_t>(inside.x - x) * back.bytes_per_pixel(),
+                  bytes);
+    }
+    SDL_UnlockSurface(surface);
+    return true;
   }
   const bool whole_back_inside =
       inside.x == x && inside.y == y && inside.w == back.width() && inside.h == back.height();
   if (surface->format->format == SDL_PIXELFORMAT_RGB888 && whole_back_inside) {
-    // The window's own format: converted straight into it.
-    if (SDL_LockSurface(surface) != 0) return;
+    // 32-bit words in the window: converted straight into it.
+    if (SDL_LockSurface(surface) != 0) return false;
     auto* to = static_cast<std::byte*>(surface->pixels) +
                static_cast<std::ptrdiff_t>(y) * surface->pitch + static_cast<std::ptrdiff_t>(x) * 4;
     convert_to_xrgb8888(back, to, surface->pitch);
     SDL_UnlockSurface(surface);
-    return;
+    return true;
   }
   // Any other case goes through 0x00RRGGBB words first.
   if (converted_ == nullptr || converted_->w != back.width() || converted_->h != back.height()) {
     if (converted_ != nullptr) SDL_FreeSurface(converted_);
     converted_ =
         SDL_CreateRGBSurfaceWithFormat(0, back.width(), back.height(), 32, SDL_PIXELFORMAT_RGB888);
-    if (converted_ == nullptr) return;
+    if (converted_ == nullptr) return false;
   }
   convert_to_xrgb8888(back, static_cast<std::byte*>(converted_->pixels), converted_->pitch);
   if (indexed_window) {
     // An RGB back surface on an 8-bit window: each pixel's place in the colour cube.
-    if (SDL_LockSurface(surface) != 0) return;
+    if (SDL_LockSurface(surface) != 0) return false;
     for (int row = 0; row < inside.h; ++row) {
       const std::byte* from = static_cast<const std::byte*>(converted_->pixels) +
                               static_cast<std::ptrdiff_t>(inside.y - y + row) * converted_->pitch +
@@ -141,11 +168,11 @@ void WindowFramebuffer::draw(const Surface& back, int x, int y, Rgb background) 
       }
     }
     SDL_UnlockSurface(surface);
-    return;
+    return true;
   }
   // 15 or 16 bits, or a back surface partly outside the window: SDL's conversion and clipping.
   SDL_Rect place{x, y, back.width(), back.height()};
-  SDL_BlitSurface(converted_, nullptr, surface, &place);
+  return SDL_BlitSurface(converted_, nullptr, surface, &place) == 0;
 }
 
 void WindowFramebuffer::fill(Rgb color) {
@@ -159,6 +186,7 @@ void WindowFramebuffer::fill(Rgb color) {
     value = SDL_MapRGB(surface->format, color.red, color.green, color.blue);
   }
   SDL_FillRect(surface, nullptr, value);
+  if (!ready_) show();  // nothing else will show it
 }
 
 void WindowFramebuffer::show() { SDL_UpdateWindowSurface(window_); }

@@ -1,12 +1,17 @@
 // Presenting through SDL's window framebuffer (the window's own surface, shown with
-// SDL_UpdateWindowSurface): for a window made without OpenGL, on X servers without GLX and on
-// 8-bit screens. SDL's types appear here only as forward declarations.
+// SDL_UpdateWindowSurface; on X11 a shared-memory image): the path where OpenGL is a software
+// rasteriser (Mesa's llvmpipe in most virtual machines and remote desktops, Xvfb) or is not to
+// be had at all (an X server without GLX, an 8-bit screen). Copying into the window's memory
+// costs less there than a texture drawn by the rasteriser; the back surface goes in as it is
+// where the window has its format, else converted. It never paces itself. SDL's types appear
+// here only as forward declarations.
 #pragma once
 
 #include <cstdint>
 
 #include "pixels/pixel_format.h"
 #include "pixels/surface.h"
+#include "platform/sdl/sdl_window_presenter.h"
 #include "platform/sdl/x11_indexed_window.h"
 
 struct SDL_Window;
@@ -14,25 +19,26 @@ struct SDL_Surface;
 
 namespace zarvel {
 
-class WindowFramebuffer {
+class WindowFramebuffer final : public WindowPresenter {
  public:
-  // Who calls: the SDL window, for a window without OpenGL, before the window's surface is
-  // first asked for.
+  // Who calls: make_window_presenter, before the window's surface is first asked for.
   explicit WindowFramebuffer(SDL_Window* window);
-  ~WindowFramebuffer();
+  ~WindowFramebuffer() override;
   WindowFramebuffer(const WindowFramebuffer&) = delete;
   WindowFramebuffer& operator=(const WindowFramebuffer&) = delete;
 
-  // Whether the window's surface can be had.
+  // Whether the window's surface can be had (not on Wayland, whose SDL driver has none).
   bool available();
-  // The window surface's pixel format (SDL's), or 0 while there is none.
-  std::uint32_t format();
-  // Draws the back surface with its top-left at (x, y), the rest of the window in
-  // `background`; shown by show().
-  void draw(const Surface& back, int x, int y, Rgb background);
-  // Fills the whole window; shown by show().
-  void fill(Rgb color);
-  void show();
+
+  std::uint32_t sdl_format() override;
+  bool perform(DisplaySetupStep step, int width, int height) override;
+  void release() override { ready_ = false; }
+  bool ready() const override { return ready_; }
+  bool restore() override { return ready_; }
+  DevicePacing pacing() const override { return DevicePacing::NotClaimed; }
+  bool draw(const Surface& back, int x, int y, Rgb background) override;
+  void show() override;
+  void fill(Rgb color) override;
 
  private:
   SDL_Surface* target();
@@ -41,6 +47,7 @@ class WindowFramebuffer {
   void use_palette(const Palette& palette);
 
   SDL_Window* window_;
+  bool ready_ = false;
   SDL_Surface* converted_ = nullptr;  // the back surface as 0x00RRGGBB words, when needed
   Palette shown_palette_{};           // what the 8-bit window's pixel values mean, once stored
   bool palette_stored_ = false;

@@ -22,9 +22,10 @@ The pieces:
 - program_path(): the program under test, from "--program PATH" on the test's command line
   (taken out of sys.argv by main()) or the ZARVEL_PROGRAM environment variable.
 - main(): unittest.main() after taking "--program PATH" out of the arguments.
-- Display(window_manager, depth=24, server_arguments=()): Xvfb on a display number that the
-  server picks itself (-displayfd), so parallel runs never collide; a 1280 x 800 screen of
-  `depth` bits, with extra Xvfb arguments (say "-extension", "GLX" for a server without GLX).
+- Display(window_manager, depth=24, server_arguments=(), screen_size=(1280, 800)): Xvfb on a
+  display number that the server picks itself (-displayfd), so parallel runs never collide; a
+  screen of that size and `depth` bits, with extra Xvfb arguments (say "-extension", "GLX" for
+  a server without GLX).
   With WindowManager.OPENBOX it also runs openbox and waits until it manages windows. .name is ":N"; .environment() the
   variables for a client of this display (DISPLAY set, Wayland and SDL video choices removed,
   a private XDG_RUNTIME_DIR); .command(args) runs a tool such as xdotool against it;
@@ -292,9 +293,11 @@ class Display:
     """A private Xvfb, optionally with openbox; a context manager."""
 
     def __init__(self, window_manager: WindowManager = WindowManager.OPENBOX, depth: int = 24,
-                 server_arguments: Sequence[str] = ()):
+                 server_arguments: Sequence[str] = (),
+                 screen_size: tuple = (SCREEN_WIDTH, SCREEN_HEIGHT)):
         self.window_manager = window_manager
         self.depth = depth
+        self.screen_size = screen_size
         self.server_arguments = list(server_arguments)
         self.name = ""
         self._directory: Optional[tempfile.TemporaryDirectory] = None
@@ -327,7 +330,7 @@ class Display:
             # accepts clients; its lock file keeps every other server off that number.
             self._server = _start_process(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                 f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x{self.depth}", "-nolisten", "tcp", "-noreset",
+                 f"{self.screen_size[0]}x{self.screen_size[1]}x{self.depth}", "-nolisten", "tcp", "-noreset",
                  *self.server_arguments],
                 pass_fds=(write_end,), stdout=log, stderr=log, env=_base_environment())
             os.close(write_end)

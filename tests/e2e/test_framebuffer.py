@@ -1,8 +1,12 @@
-"""The program on X displays where OpenGL cannot be had: an X server without GLX (as many VNC
-servers and remote displays are) and an 8-bit screen. The window is made without OpenGL and
-shown through its framebuffer: it appears, frames are drawn at the display's pace (60 a
-second where the display names no rate, not hundreds), the pixels on the screen are the
-program's own (on the 8-bit screen through its palette), and closing it gives exit code 0.
+"""The program's ways of presenting on X displays whose OpenGL is Mesa's software rasteriser
+(Xvfb's, as in many virtual machines and remote desktops) or is missing: an X server without GLX
+(as many VNC servers and remote displays are) and an 8-bit screen. On the first it presents
+through the window's framebuffer unless the user names a render driver (SDL_RENDER_DRIVER);
+without OpenGL the window is made without it and shown through its framebuffer. In each case
+the window appears, frames are drawn at the display's pace (60 a second where the display
+names no rate, not hundreds: SDL's software renderer says it waits for the vertical blank and
+does not), the pixels on the screen are the program's own (on the 8-bit screen through its
+palette), and closing it gives exit code 0.
 
 Run: python3 tests/e2e/test_framebuffer.py --program build/app/zarvel   (or: ctest -L e2e)
 """
@@ -26,11 +30,13 @@ def last_step(program: Program) -> int:
     return records[-1]["step"] if records else 0
 
 
-class WithoutOpenGL:
-    """The checks, for a display made by display()."""
+class PresentChecks:
+    """The checks, on a display of DEPTH bits started with SERVER_ARGUMENTS, with the program's
+    ENVIRONMENT."""
 
     DEPTH = 24
     SERVER_ARGUMENTS: tuple = ()
+    ENVIRONMENT: dict = {}
 
     @classmethod
     def setUpClass(cls):
@@ -45,7 +51,8 @@ class WithoutOpenGL:
         """Runs the program, checks its pace, then compares what the window shows once the
         steps have stopped with shown_from_drawn(the program's last frame)."""
         with Program(["--seed", "5", "--trace", TRACE, "--screenshot", "last.png", *arguments],
-                     display=self.display, audio=Audio.DUMMY) as program:
+                     display=self.display, audio=Audio.DUMMY,
+                     environment=self.ENVIRONMENT) as program:
             window = program.wait_for_window()
             harness.poll(lambda: last_step(program) >= 10, 5.0, "no frame steps ran")
             first, started = last_step(program), time.monotonic()
@@ -90,7 +97,30 @@ class WithoutOpenGL:
         harness.poll(quiet_now, 5.0, "the frame steps do not stop behind another window")
 
 
-class WithoutGlx(WithoutOpenGL, unittest.TestCase):
+class SoftwareRasteriser(PresentChecks, unittest.TestCase):
+    """Xvfb's OpenGL, llvmpipe: the window's framebuffer; 16-bit frames converted into it."""
+
+    def test_a_16_bit_surface_is_shown_as_drawn(self):
+        self.check_run(["--bpp", "16"], lambda drawn: drawn)
+
+
+class SoftwareRendererNamedByTheUser(PresentChecks, unittest.TestCase):
+    """SDL's software renderer straight on the window's framebuffer, as where no accelerated
+    renderer can be had: it says that it waits for the vertical blank, and does not."""
+
+    ENVIRONMENT = {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}
+
+    def test_a_16_bit_surface_is_shown_as_drawn(self):
+        self.check_run(["--bpp", "16"], lambda drawn: drawn)
+
+
+class OpenGlNamedByTheUser(PresentChecks, unittest.TestCase):
+    """The OpenGL renderer on llvmpipe, as the user asked, though it costs more."""
+
+    ENVIRONMENT = {"SDL_RENDER_DRIVER": "opengl"}
+
+
+class WithoutGlx(PresentChecks, unittest.TestCase):
     """A 24-bit X server started without its GLX extension."""
 
     SERVER_ARGUMENTS = ("-extension", "GLX")
@@ -113,7 +143,7 @@ def in_colour_cube(image: harness.Image) -> harness.Image:
     return harness.Image(image.width, image.height, bytes(rgb))
 
 
-class EightBitScreen(WithoutOpenGL, unittest.TestCase):
+class EightBitScreen(PresentChecks, unittest.TestCase):
     """An 8-bit screen (PseudoColor): the back surface is 8-bit too, shown through its palette;
     a 32-bit one (--bpp 32) is shown in a colour cube."""
 
