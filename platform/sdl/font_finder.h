@@ -7,6 +7,11 @@
 
 namespace zarvel {
 
+// Starts what the first look-up needs (fontconfig's configuration takes milliseconds to load),
+// on a thread of its own, so that the first frame, which asks for the caption's face, does not
+// wait for it. Called once, when the text renderer is made; a look-up without it still works.
+void prepare_font_finder();
+
 // The font file for a family name, or empty when there is none.
 std::string font_file_for(std::string_view face);
 

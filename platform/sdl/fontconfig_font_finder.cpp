@@ -1,13 +1,45 @@
 // The desktop's font finder: fontconfig's best match for the family, in its regular upright style.
 #include <fontconfig/fontconfig.h>
 
+#include <future>
+#include <system_error>
+
 #include "platform/sdl/font_finder.h"
 
 namespace zarvel {
+namespace {
+
+// fontconfig's configuration, loading from prepare_font_finder() on and taken by the first
+// look-up (each later one loads its own: there is only the caption's, once). One never taken is
+// freed at exit.
+struct PreloadedConfig {
+  std::future<FcConfig*> loading;
+  ~PreloadedConfig() {
+    if (!loading.valid()) return;
+    if (FcConfig* config = loading.get()) FcConfigDestroy(config);
+  }
+};
+
+PreloadedConfig& preloaded_config() {
+  static PreloadedConfig config;
+  return config;
+}
+
+}  // namespace
+
+void prepare_font_finder() {
+  try {
+    preloaded_config().loading =
+        std::async(std::launch::async, [] { return FcInitLoadConfigAndFonts(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the look-up loads the configuration itself.
+  }
+}
 
 std::string font_file_for(std::string_view face) {
   std::string file;
-  FcConfig* config = FcInitLoadConfigAndFonts();
+  std::future<FcConfig*>& preloaded = preloaded_config().loading;
+  FcConfig* config = preloaded.valid() ? preloaded.get() : FcInitLoadConfigAndFonts();
   if (config == nullptr) return file;
   FcPattern* pattern = FcPatternCreate();
   const std::string family(face);

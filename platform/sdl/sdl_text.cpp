@@ -29,6 +29,7 @@ struct SdlTextRenderer::State {
 
 SdlTextRenderer::SdlTextRenderer() : state_(std::make_unique<State>()) {
   if (TTF_Init() != 0) throw EOSError(std::string("Cannot start SDL_ttf: ") + TTF_GetError());
+  prepare_font_finder();
 }
 
 SdlTextRenderer::~SdlTextRenderer() {

@@ -6,6 +6,8 @@
 
 namespace zarvel {
 
+void prepare_font_finder() {}
+
 std::string font_file_for(std::string_view) { return "/fonts/window.ttf"; }
 
 }  // namespace zarvel
