@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/sdl/sdl_pixel_formats.h"
+#include "platform/sdl/sdl_renderer_steps.h"
 
 namespace zarvel {
 namespace {
@@ -43,29 +44,9 @@ bool RendererPresenter::perform(DisplaySetupStep step, int width, int height) {
     }
     case DisplaySetupStep::CreateScreenSurface:
       return ensure_texture(width, height, texture_for_);
-    case DisplaySetupStep::CreateBackSurfaceVideo: {
-      SDL_RendererInfo info;
-      if (SDL_GetRendererInfo(renderer_, &info) != 0) return false;
-      return (info.max_texture_width == 0 || width <= info.max_texture_width) &&
-             (info.max_texture_height == 0 || height <= info.max_texture_height);
-    }
-    case DisplaySetupStep::Find3DDevice: {
-      SDL_RendererInfo info;
-      return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr &&
-             info.name[0] != 0;
-    }
-    case DisplaySetupStep::CooperativeLevel:
-    case DisplaySetupStep::CreateClipper:
-    case DisplaySetupStep::CreatePalette:
-    case DisplaySetupStep::CreateBackSurfaceSystem:
-    case DisplaySetupStep::Query3DInterface:
-    case DisplaySetupStep::Create3DDevice:
-    case DisplaySetupStep::LoadRetainedMode:
-    case DisplaySetupStep::CreateRetainedMode:
-    case DisplaySetupStep::CreateRetainedDevice:
-      return renderer_ != nullptr;
+    default:
+      return renderer_answers_step(renderer_, step, width, height);
   }
-  return false;
 }
 
 void RendererPresenter::destroy_texture() {

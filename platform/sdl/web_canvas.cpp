@@ -7,6 +7,7 @@
 
 #include "base/errors.h"
 #include "pixels/colors.h"
+#include "platform/sdl/sdl_renderer_steps.h"
 #include "platform/sdl/sdl_window_events.h"
 
 namespace zarvel {
@@ -87,29 +88,9 @@ bool WebCanvas::perform(DisplaySetupStep step, int width, int height) {
     }
     case DisplaySetupStep::CreateScreenSurface:
       return s.ensure_texture(width, height);
-    case DisplaySetupStep::CreateBackSurfaceVideo: {
-      SDL_RendererInfo info;
-      if (SDL_GetRendererInfo(s.renderer, &info) != 0) return false;
-      return (info.max_texture_width == 0 || width <= info.max_texture_width) &&
-             (info.max_texture_height == 0 || height <= info.max_texture_height);
-    }
-    case DisplaySetupStep::Find3DDevice: {
-      SDL_RendererInfo info;
-      return SDL_GetRendererInfo(s.renderer, &info) == 0 && info.name != nullptr &&
-             info.name[0] != 0;
-    }
-    case DisplaySetupStep::CooperativeLevel:
-    case DisplaySetupStep::CreateClipper:
-    case DisplaySetupStep::CreatePalette:
-    case DisplaySetupStep::CreateBackSurfaceSystem:
-    case DisplaySetupStep::Query3DInterface:
-    case DisplaySetupStep::Create3DDevice:
-    case DisplaySetupStep::LoadRetainedMode:
-    case DisplaySetupStep::CreateRetainedMode:
-    case DisplaySetupStep::CreateRetainedDevice:
-      return s.renderer != nullptr;
+    default:
+      return renderer_answers_step(s.renderer, step, width, height);
   }
-  return false;
 }
 
 void WebCanvas::release() { state_->destroy_renderer(); }
