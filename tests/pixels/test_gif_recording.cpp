@@ -17,16 +17,13 @@
 #include "pixels/gif_recording.h"
 #include "pixels/surface.h"
 #include "tests/support/pixel_format_names.h"
+#include "tests/support/test_files.h"
 
 namespace zarvel {
 namespace {
 
-std::filesystem::path temporary_file(const std::string& name) {
-  std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::replace(test.begin(), test.end(), '/', '-');
-  return std::filesystem::temp_directory_path() /
-         ("zarvel-gif-" + std::to_string(::getpid()) + "-" + test + "-" + name);
-}
+using testing_support::failure_of;
+using testing_support::temporary_file;
 
 struct DecodedFrame {
   int width = 0;
@@ -115,15 +112,6 @@ Surface surface_of(PixelFormat format, int width, int height, std::uint32_t seed
     }
   }
   return surface;
-}
-
-std::string failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EOSError& error) {
-    return error.what();
-  }
-  return "no error";
 }
 
 TEST(GifDelay, EachFrameTheTimeUntilTheNextRoundedFromTheStart) {

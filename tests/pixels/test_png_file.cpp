@@ -19,17 +19,13 @@
 #include "pixels/png_file.h"
 #include "pixels/surface.h"
 #include "tests/support/pixel_format_names.h"
+#include "tests/support/test_files.h"
 
 namespace zarvel {
 namespace {
 
-// A name of this process and test alone, so that parallel runs never share a file.
-std::filesystem::path temporary_file(const std::string& name) {
-  std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::replace(test.begin(), test.end(), '/', '-');
-  return std::filesystem::temp_directory_path() /
-         ("zarvel-png-" + std::to_string(::getpid()) + "-" + test + "-" + name);
-}
+using testing_support::failure_of;
+using testing_support::temporary_file;
 
 // The file as 8-bit RGB, read by libpng's own reader.
 std::vector<Rgb> read_rgb(const std::filesystem::path& path, int& width, int& height) {
@@ -94,15 +90,6 @@ TEST_P(PngEveryFormat, SavesEveryPixelAsShown) {
 
 INSTANTIATE_TEST_SUITE_P(PngFile, PngEveryFormat, ::testing::ValuesIn(kAllPixelFormats),
                          format_test_name);
-
-std::string failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EOSError& error) {
-    return error.what();
-  }
-  return "no error";
-}
 
 TEST(PngFile, AFileThatCannotBeMadeFailsAtOnceWithTheReason) {
   const auto folder = temporary_file("folder");
