@@ -132,6 +132,23 @@ constexpr Option kOptions[] = {
        parse_size(text, line);
        line.size_given = true;
      }},
+    {"--scale", "", "N|auto",
+     "show each surface pixel as an N x N block, N from 1 to 16 (default 1);\n"
+     "auto: large enough for the screen; Ctrl+= and Ctrl+- change it later",
+     [](CommandLine& line, std::string_view text) {
+       if (text == "auto") {
+         line.automatic_scale = true;
+         return;
+       }
+       const auto scale = parse_number<int>(text);
+       if (!scale || *scale < 1 || *scale > kLargestScale) {
+         bad("--scale", "expected a number from 1 to " + std::to_string(kLargestScale) +
+                            " or auto, not " + quoted(text));
+       }
+       line.scale = *scale;
+     }},
+    {"--fullscreen", "", "", "start fullscreen; F11 or Alt+Enter in the window toggles it",
+     [](CommandLine& line, std::string_view) { line.fullscreen = true; }},
     {"--frames", "", "N", "end normally (exit code 0) after N frame steps (1 to 2000000000000)",
      [](CommandLine& line, std::string_view text) {
        const auto frames = parse_step(text);
@@ -145,7 +162,8 @@ constexpr Option kOptions[] = {
      "Space is down at the listed frame steps (from 1), e.g. 5,30-40;\n"
      "at most 10000 items, each step up to 2000000000000",
      [](CommandLine& line, std::string_view text) { line.press_steps = parse_press(text); }},
-    {"--screenshot", "", "FILE", "at the end, save the last drawn frame as a PNG file",
+    {"--screenshot", "", "FILE",
+     "at the end, save the last drawn frame as shown (at its scale) as a PNG",
      [](CommandLine& line, std::string_view text) {
        line.screenshot = std::string(file_name("--screenshot", text));
      }},
@@ -205,6 +223,14 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
     option->apply(line, value);
   }
   if (line.size_given && !line.headless) bad("--size", "only with --headless");
+  if (line.fullscreen && line.headless) bad("--fullscreen", "not with --headless");
+  if (line.headless && (line.headless_width > kLargestSurfaceSide / line.scale ||
+                        line.headless_height > kLargestSurfaceSide / line.scale)) {
+    bad("--scale", std::to_string(line.scale) + " times the surface's " +
+                       std::to_string(line.headless_width) + "x" +
+                       std::to_string(line.headless_height) + " is more than " +
+                       std::to_string(kLargestSurfaceSide) + " pixels on a side");
+  }
   return line;
 }
 

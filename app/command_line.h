@@ -12,6 +12,7 @@
 
 #include "input/step_ranges.h"
 #include "pixels/pixel_format.h"
+#include "pixels/scaling.h"
 
 namespace zarvel {
 
@@ -31,7 +32,10 @@ struct CommandLine {
   bool headless = false;
   int headless_width = 276;
   int headless_height = 90;
-  bool size_given = false;  // --size, which needs --headless
+  bool size_given = false;       // --size, which needs --headless
+  int scale = 1;                 // --scale N: each surface pixel shown as an N x N block
+  bool automatic_scale = false;  // --scale auto
+  bool fullscreen = false;
   std::optional<std::uint64_t> frames;
   std::vector<StepRange> press_steps;  // merged: ascending, no two ranges touching
   std::optional<std::string> screenshot;

@@ -26,13 +26,14 @@ void report_file_error(const std::exception& error, std::ostream& errors) {
 // PrintScreen or F12: the last drawn frame, as --screenshot saves it, in a new file of the
 // pictures folder, whose path goes to `output`. A failure is one line on `errors`, and the toy
 // goes on (a box would stop it for a picture).
-void save_window_picture(TForm1& form, std::ostream& output, std::ostream& errors) {
+void save_window_picture(TForm1& form, const DisplayDevice& display, std::ostream& output,
+                         std::ostream& errors) {
   try {
     const TDirectDrawSurface* back = form.DXDraw1.Surface();
     if (back == nullptr) throw EOSError("No frame was drawn, so there is no picture to save");
     const std::filesystem::path path =
         new_picture_file(pictures_folder(process_environment), std::time(nullptr));
-    PngFile(path.string()).write(back->pixels());
+    PngFile(path.string()).write(back->pixels(), display.shown_scale());
     output << path.string() << std::endl;
   } catch (const std::exception& error) {
     report_file_error(error, errors);
@@ -42,8 +43,9 @@ void save_window_picture(TForm1& form, std::ostream& output, std::ostream& error
 // The window's messages that are not the application's own go to the drawing surface.
 class MainWindowEvents final : public WindowEventHandler {
  public:
-  MainWindowEvents(TForm1& form, std::ostream& output, std::ostream& errors)
-      : form_(form), output_(output), errors_(errors) {}
+  MainWindowEvents(TForm1& form, const DisplayDevice& display, std::ostream& output,
+                   std::ostream& errors)
+      : form_(form), display_(display), output_(output), errors_(errors) {}
   void handle(const WindowEvent& event) override {
     switch (event.kind) {
       case WindowEventKind::Resized:
@@ -53,7 +55,7 @@ class MainWindowEvents final : public WindowEventHandler {
         form_.DXDraw1.repaint();
         break;
       case WindowEventKind::PictureRequested:
-        save_window_picture(form_, output_, errors_);
+        save_window_picture(form_, display_, output_, errors_);
         break;
       default:
         break;  // minimising keeps the size; moves show at the next present
@@ -62,6 +64,7 @@ class MainWindowEvents final : public WindowEventHandler {
 
  private:
   TForm1& form_;
+  const DisplayDevice& display_;
   std::ostream& output_;
   std::ostream& errors_;
 };
@@ -90,17 +93,18 @@ struct RunFiles {
   std::optional<GifRecording> recording;
 };
 
-// The run's files at its end: the last drawn frame as a PNG, the recording's last frame, and
+// The run's files at its end: the last drawn frame as a PNG (at the scale it was shown at), the
+// recording's last frame, and
 // the trace closed. Each is finished and reported on its own, so one failing never hides the
 // others, and then let go, so that a second call does nothing. Returns false, after a line on
 // `errors` for each, when one of them could not be written.
-bool save_run_files(RunFiles& files, TForm1& form, const MillisecondClock& clock,
-                    std::ostream& errors) {
+bool save_run_files(RunFiles& files, TForm1& form, const DisplayDevice& display,
+                    const MillisecondClock& clock, std::ostream& errors) {
   bool saved = true;
   if (files.screenshot) {
     try {
       if (const TDirectDrawSurface* back = form.DXDraw1.Surface()) {
-        files.screenshot->write(back->pixels());
+        files.screenshot->write(back->pixels(), display.shown_scale());
       } else {
         files.screenshot->discard();
         throw EOSError("No frame was drawn, so there is no screenshot for " +
@@ -132,20 +136,21 @@ bool save_run_files(RunFiles& files, TForm1& form, const MillisecondClock& clock
 class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
  public:
   SaveFilesOnDisplayLoss(RunFiles& files, const std::unique_ptr<TForm1>& form,
-                         const MillisecondClock& clock, std::ostream& errors)
-      : files_(files), form_(form), clock_(clock), errors_(errors) {}
+                         ProgramPlatform& platform, std::ostream& errors)
+      : files_(files), form_(form), platform_(platform), errors_(errors) {}
   void display_lost(std::string_view reason) noexcept override {
     try {
       errors_ << kApplicationTitle << ": " << with_full_stop(reason) << std::endl;
     } catch (...) {
     }
-    if (form_) save_run_files(files_, *form_, clock_, errors_);
+    // The display device's scale is a number the window keeps: asking it calls no display.
+    if (form_) save_run_files(files_, *form_, platform_.display(), platform_.clock(), errors_);
   }
 
  private:
   RunFiles& files_;
   const std::unique_ptr<TForm1>& form_;
-  const MillisecondClock& clock_;
+  ProgramPlatform& platform_;
   std::ostream& errors_;
 };
 
@@ -159,7 +164,7 @@ class ProgramRun final : public MessageLoop {
         errors_(errors),
         output_(output),
         application_(platform.error_box(), errors),
-        on_display_loss_(files_, form_, platform.clock(), errors) {
+        on_display_loss_(files_, form_, platform, errors) {
     application_.Title = std::string(kApplicationTitle);
   }
 
@@ -178,6 +183,9 @@ class ProgramRun final : public MessageLoop {
       const StoredObject definition = read_form_definition(definition_text);
       WindowSettings settings = window_settings_from(definition);
       settings.desktop_name = std::string(kDesktopName);
+      settings.scale = options.scale;
+      settings.automatic_scale = options.automatic_scale;
+      settings.fullscreen = options.fullscreen;
       platform_.open_window(settings);
       form_ = std::make_unique<TForm1>(definition, platform_, application_, options,
                                        files_.trace ? &*files_.trace : nullptr,
@@ -196,7 +204,7 @@ class ProgramRun final : public MessageLoop {
     } catch (const std::exception& error) {
       application_.show_exception(error);
     }
-    window_.emplace(*form_, output_, errors_);
+    window_.emplace(*form_, platform_.display(), output_, errors_);
     return std::nullopt;
   }
 
@@ -205,7 +213,8 @@ class ProgramRun final : public MessageLoop {
   bool ended() const override { return application_.terminated(); }
 
   int finish() override {
-    const int exit_code = save_run_files(files_, *form_, platform_.clock(), errors_) ? 0 : 1;
+    const int exit_code =
+        save_run_files(files_, *form_, platform_.display(), platform_.clock(), errors_) ? 0 : 1;
     platform_.set_display_loss_handler(nullptr);
     window_.reset();
     form_.reset();

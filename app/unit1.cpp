@@ -51,6 +51,7 @@ TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform, TAppli
       trace_(trace),
       recording_(recording),
       clock_(platform.clock()),
+      display_(platform.display()),
       scripted_keyboard_(platform.keyboard(), options.press_steps, [this] { return frame_step_; }) {
   // The components' own settings, in stored order.
   DXDraw1.chosen_format = options.pixel_format;
@@ -131,7 +132,7 @@ void TForm1::DXTimer1Timer(TDXTimer&, std::int32_t) {
     record.fists = &scene.Fists;
     if (recording_ != nullptr) {
       if (const TDirectDrawSurface* back = DXDraw1.Surface()) {
-        recording_->add_frame(back->pixels(), clock_.now());
+        recording_->add_frame(back->pixels(), clock_.now(), display_.shown_scale());
       }
     }
   }

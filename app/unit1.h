@@ -84,6 +84,7 @@ class TForm1 final : public ActivationListener {
   FrameTrace* trace_;
   GifRecording* recording_;
   const MillisecondClock& clock_;  // the frame timer's, which times the recording's frames
+  const DisplayDevice& display_;   // which tells the scale the recorded frames are shown at
   std::uint64_t frame_step_ = 0;
   // The real keyboard joined with the scripted Space key of --press; made for every run, read
   // only when steps are listed. DXInput1 keeps its address and first reads it at loading, in

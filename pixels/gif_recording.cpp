@@ -15,6 +15,7 @@
 
 #include "base/errors.h"
 #include "pixels/output_file.h"
+#include "pixels/scaling.h"
 
 namespace zarvel {
 namespace {
@@ -88,7 +89,9 @@ struct GifRecording::State {
   IndexedFrame held;  // the last frame, waiting for its delay
   IndexedFrame next;
   bool holding = false;
-  std::vector<std::byte> row;  // one row of the frame as 0x00RRGGBB words
+  int scale = 1;                      // the frame's, as it is shown
+  std::vector<std::byte> row;         // one row of the frame as shown, as 0x00RRGGBB words
+  std::vector<std::byte> source_row;  // one row of the frame itself, when it is scaled
   std::array<std::uint32_t, kLookupSlots> lookup_colors{};
   std::array<GifPixelType, kLookupSlots> lookup_indices{};
   std::array<GifColorType, kMostColors> fixed_colors{};
@@ -148,19 +151,36 @@ struct GifRecording::State {
     return true;
   }
 
-  // Row y of the frame as 0x00RRGGBB words, the recording's width of them: black past the
-  // frame's right edge and below its bottom.
+  // Row y of the frame as shown (each pixel a `scale` x `scale` block) as 0x00RRGGBB words,
+  // the recording's width of them: black past the frame's right edge and below its bottom.
   const std::uint32_t* frame_row(const Surface& frame, int y) {
-    const std::size_t needed = static_cast<std::size_t>(std::max(width, frame.width())) * 4;
+    const int shown_width = frame.width() * scale;
+    const std::size_t needed = static_cast<std::size_t>(std::max(width, shown_width)) * 4;
     if (row.size() < needed) row.resize(needed);
     auto* words = reinterpret_cast<std::uint32_t*>(row.data());
-    if (y < frame.height()) {
-      convert_rows_to_xrgb8888(frame, y, 1, row.data(), frame.width() * 4);
-      if (frame.width() < width) std::fill(words + frame.width(), words + width, 0u);
+    if (y / scale < frame.height()) {
+      if (scale == 1) {
+        convert_rows_to_xrgb8888(frame, y, 1, row.data(), frame.width() * 4);
+      } else {
+        const std::size_t source_bytes = static_cast<std::size_t>(frame.width()) * 4;
+        if (source_row.size() < source_bytes) source_row.resize(source_bytes);
+        convert_rows_to_xrgb8888(frame, y / scale, 1, source_row.data(), frame.width() * 4);
+        blow_up_row(source_row.data(), 4, scale, 0, std::min(width, shown_width), row.data());
+      }
+      if (shown_width < width) std::fill(words + shown_width, words + width, 0u);
     } else {
       std::fill(words, words + width, 0u);
     }
     return words;
+  }
+
+  // Within a block of rows every row shows the same pixels: those after the first are copied.
+  bool repeats_row_above(int y, GifPixelType*& pixel) const {
+    if (y % scale == 0) return false;
+    const auto length = static_cast<std::size_t>(width);
+    std::copy_n(pixel - length, length, pixel);
+    pixel += length;
+    return true;
   }
 
   // The frame with a palette of its own colours; false when it has more than 256.
@@ -171,6 +191,7 @@ struct GifRecording::State {
     std::uint32_t last_color = kEmptySlot;
     GifPixelType last_index = 0;
     for (int y = 0; y < height; ++y) {
+      if (repeats_row_above(y, pixel)) continue;
       const std::uint32_t* words = frame_row(frame, y);
       for (int x = 0; x < width; ++x) {
         const std::uint32_t color = words[x] & 0x00FFFFFFu;
@@ -202,6 +223,7 @@ struct GifRecording::State {
     out.color_count = kMostColors;
     GifPixelType* pixel = out.pixels.data();
     for (int y = 0; y < height; ++y) {
+      if (repeats_row_above(y, pixel)) continue;
       const std::uint32_t* words = frame_row(frame, y);
       for (int x = 0; x < width; ++x) {
         const std::uint32_t color = words[x];
@@ -258,13 +280,14 @@ GifRecording::~GifRecording() {
 const std::string& GifRecording::path() const { return state_->file.path(); }
 std::uint64_t GifRecording::frames() const { return state_->frames; }
 
-void GifRecording::add_frame(const Surface& frame, std::uint32_t now_ms) noexcept {
+void GifRecording::add_frame(const Surface& frame, std::uint32_t now_ms, int scale) noexcept {
   State& s = *state_;
   if (s.finished || s.failed()) return;
   try {
     if (s.frames > 0) s.elapsed_ms += static_cast<std::uint32_t>(now_ms - s.last_now);
     s.last_now = now_ms;
-    if (s.gif == nullptr && !s.start(frame.width(), frame.height())) return;
+    s.scale = bounded_scale(scale, frame.width(), frame.height());
+    if (s.gif == nullptr && !s.start(frame.width() * s.scale, frame.height() * s.scale)) return;
     s.index(frame, s.next);
     s.next.shown_ms = s.elapsed_ms;
     if (s.holding && !s.write(s.held, gif_delay_centiseconds(s.held.shown_ms, s.elapsed_ms))) {

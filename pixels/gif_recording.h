@@ -14,9 +14,10 @@
 // the delays add up to the run's own length (a run faster than 100 frames a second gets delays
 // of 0 and 1 that sum to it; many viewers show delays below 2 as 10).
 //
-// Size: the recording has the size of its first frame. A later frame of another size (the
-// window was resized) is drawn from the top-left corner, cut off where it is larger and padded
-// with black where it is smaller.
+// Size: the recording has the size of its first frame as shown (each pixel a block of the
+// scale it is shown at). A later frame of another size (the window was resized or scaled) is
+// drawn from the top-left corner, cut off where it is larger and padded with black where it is
+// smaller.
 #pragma once
 
 #include <cstdint>
@@ -45,13 +46,13 @@ class GifRecording {
   const std::string& path() const;
   std::uint64_t frames() const;
 
-  // Who calls: the frame step, after each drawn frame. `now_ms` is the frame timer's clock
-  // (32 bits that may wrap: only differences count). Raises nothing: after the first failure
-  // the recording writes no more and keeps the reason for finish(). Allocates nothing once the
-  // first frame has set the recording up, except a row buffer that grows for a frame wider
-  // than all before it; giflib itself copies each frame's palette (one small block, freed with
-  // the next frame's).
-  void add_frame(const Surface& frame, std::uint32_t now_ms) noexcept;
+  // Who calls: the frame step, after each drawn frame, with the scale it is shown at
+  // (bounded_scale keeps it sane). `now_ms` is the frame timer's clock (32 bits that may wrap:
+  // only differences count). Raises nothing: after the first failure the recording writes no
+  // more and keeps the reason for finish(). Allocates nothing once the first frame has set the
+  // recording up, except row buffers that grow for a frame wider than all before it; giflib
+  // itself copies each frame's palette (one small block, freed with the next frame's).
+  void add_frame(const Surface& frame, std::uint32_t now_ms, int scale = 1) noexcept;
 
   // Writes the last frame, shown until `now_ms`, and closes the file. Raises EOSError naming
   // the file and the reason when any of it could not be written, or when no frame was

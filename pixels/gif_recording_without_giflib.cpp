@@ -16,7 +16,7 @@ const std::string& GifRecording::path() const {
   return kNone;
 }
 std::uint64_t GifRecording::frames() const { return 0; }
-void GifRecording::add_frame(const Surface&, std::uint32_t) noexcept {}
+void GifRecording::add_frame(const Surface&, std::uint32_t, int) noexcept {}
 void GifRecording::finish(std::uint32_t) {}
 void GifRecording::discard() {}
 

@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <csetjmp>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "pixels/scaling.h"
 
 namespace zarvel {
 namespace {
@@ -60,10 +62,13 @@ void on_warning(png_structp, png_const_charp) {}
 
 // Every call that can jump back on an error is in here, and nothing here has a destructor for
 // the jump to skip. Returns whether the whole picture went out.
-bool encode(png_structp png, png_infop info, const Surface& surface, std::byte* row) {
+// `row` has room for a row of the surface and `wide_row` for a row of the picture.
+bool encode(png_structp png, png_infop info, const Surface& surface, int scale, std::byte* row,
+            std::byte* wide_row) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(surface.width()),
-               static_cast<png_uint_32>(surface.height()), 8, PNG_COLOR_TYPE_RGB,
+  const int width = surface.width() * scale;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width),
+               static_cast<png_uint_32>(surface.height() * scale), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   // Each row is converted to 0x00RRGGBB words; libpng drops the unused byte and puts the other
@@ -76,7 +81,10 @@ bool encode(png_structp png, png_infop info, const Surface& surface, std::byte* 
   }
   for (int y = 0; y < surface.height(); ++y) {
     convert_rows_to_xrgb8888(surface, y, 1, row, surface.width() * 4);
-    png_write_row(png, reinterpret_cast<png_bytep>(row));
+    if (scale > 1) blow_up_row(row, 4, scale, 0, width, wide_row);
+    for (int copy = 0; copy < scale; ++copy) {
+      png_write_row(png, reinterpret_cast<png_bytep>(scale > 1 ? wide_row : row));
+    }
   }
   png_write_end(png, nullptr);
   return true;
@@ -86,17 +94,19 @@ bool encode(png_structp png, png_infop info, const Surface& surface, std::byte* 
 
 PngFile::PngFile(std::string path) : file_(std::move(path)) {}
 
-void PngFile::write(const Surface& surface) {
+void PngFile::write(const Surface& surface, int scale) {
   if (file_.stream() == nullptr) throw std::logic_error("the screenshot file is written once");
+  scale = bounded_scale(scale, surface.width(), surface.height());
   WriteState state;
   state.file = file_.stream();
   std::vector<std::byte> row(static_cast<std::size_t>(surface.width()) * 4);
+  std::vector<std::byte> wide_row(scale > 1 ? row.size() * static_cast<std::size_t>(scale) : 0);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_error, on_warning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   bool whole = false;
   if (png != nullptr && info != nullptr) {
     png_set_write_fn(png, &state, write_data, flush_data);
-    whole = encode(png, info, surface, row.data());
+    whole = encode(png, info, surface, scale, row.data(), wide_row.data());
   } else {
     state.message = "out of memory";
   }

@@ -63,6 +63,11 @@ class DisplayDevice {
   // more vertical blank, and a present follows at once (a repaint) or with the next frame (a
   // restore).
   virtual void fill_background(Rgb color) = 0;
+
+  // How many of the screen's pixels each side of a surface pixel took at the last present (1
+  // before the first): the factor by which screenshots and recordings blow frames up, so that
+  // they save a frame as it was shown.
+  virtual int shown_scale() const { return 1; }
 };
 
 }  // namespace zarvel

@@ -1,5 +1,5 @@
-// What the main window is made with: its stored caption, outer place and size, its icon, and
-// the name the desktop knows it by.
+// What the main window is made with: its stored caption, outer place and size, its icon, how
+// it scales, and the name the desktop knows it by.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,10 @@ struct WindowSettings {
   int height = 0;
   // 32 x 32 pixels, 0xAARRGGBB, top row first; empty for none.
   std::vector<std::uint32_t> icon_argb;
+  // How surface pixels are shown (--scale), and whether the window starts fullscreen.
+  int scale = 1;
+  bool automatic_scale = false;
+  bool fullscreen = false;
   // The name the desktop knows the program by: its desktop entry's, which names the window's
   // class (X11's WM_CLASS, Wayland's app id) in StartupWMClass. Empty: the platform's default.
   std::string desktop_name;

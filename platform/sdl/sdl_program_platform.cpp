@@ -23,8 +23,8 @@ class NoErrorBox final : public ErrorBox {
 
 class SdlProgramPlatform final : public ProgramPlatform {
  public:
-  SdlProgramPlatform(DisplayMode mode, int headless_width, int headless_height)
-      : mode_(mode), headless_width_(headless_width), headless_height_(headless_height) {
+  SdlProgramPlatform(DisplayMode mode, HeadlessSurface headless)
+      : mode_(mode), headless_(headless), headless_display_(PixelFormat::Xrgb8888, headless.scale) {
     audio_ = make_sdl_audio_output();
     joystick_ = make_sdl_joystick();
     if (mode_ == DisplayMode::Window) keyboard_ = make_sdl_keyboard();
@@ -44,9 +44,9 @@ class SdlProgramPlatform final : public ProgramPlatform {
     if (window_) window_->set_icon(argb);
   }
   std::pair<int, int> show_window() override {
-    if (!window_) return {headless_width_, headless_height_};
+    if (!window_) return {headless_.width, headless_.height};
     window_->show();
-    return {window_->client_width(), window_->client_height()};
+    return {window_->surface_width(), window_->surface_height()};
   }
 
   void set_display_loss_handler(DisplayLossHandler* handler) override {
@@ -77,8 +77,7 @@ class SdlProgramPlatform final : public ProgramPlatform {
 
  private:
   DisplayMode mode_;
-  int headless_width_;
-  int headless_height_;
+  HeadlessSurface headless_;
   // Before SDL starts and after it has ended: no sound library's complaints on the terminal.
   AlsaMessagesSilenced alsa_messages_;
   SdlLibrary library_;
@@ -97,9 +96,9 @@ class SdlProgramPlatform final : public ProgramPlatform {
 
 }  // namespace
 
-std::unique_ptr<ProgramPlatform> make_sdl_program_platform(DisplayMode mode, int headless_width,
-                                                           int headless_height) {
-  return std::make_unique<SdlProgramPlatform>(mode, headless_width, headless_height);
+std::unique_ptr<ProgramPlatform> make_sdl_program_platform(DisplayMode mode,
+                                                           HeadlessSurface headless) {
+  return std::make_unique<SdlProgramPlatform>(mode, headless);
 }
 
 }  // namespace zarvel

@@ -10,8 +10,15 @@ namespace zarvel {
 
 enum class DisplayMode : std::uint8_t { Window, Headless };
 
+// The off-screen surface of a headless run: its size, and the scale its frames are saved at.
+struct HeadlessSurface {
+  int width = 276;
+  int height = 90;
+  int scale = 1;
+};
+
 // Raises EOSError when SDL itself cannot start.
-std::unique_ptr<ProgramPlatform> make_sdl_program_platform(DisplayMode mode, int headless_width,
-                                                           int headless_height);
+std::unique_ptr<ProgramPlatform> make_sdl_program_platform(DisplayMode mode,
+                                                           HeadlessSurface headless);
 
 }  // namespace zarvel

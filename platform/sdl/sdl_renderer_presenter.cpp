@@ -82,13 +82,15 @@ bool RendererPresenter::ensure_texture(int width, int height, PixelFormat format
       renderer_has_texture_format(renderer_, sdl_pixel_format(PixelFormat::Xrgb8888));
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                width, height);
+  // A scaled surface is shown in blocks, whatever SDL_RENDER_SCALE_QUALITY says.
+  if (texture_ != nullptr) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   texture_for_ = format;
   texture_width_ = texture_ ? width : 0;
   texture_height_ = texture_ ? height : 0;
   return texture_ != nullptr;
 }
 
-bool RendererPresenter::draw(const Surface& back, int x, int y, Rgb background) {
+bool RendererPresenter::draw(const Surface& back, int x, int y, int factor, Rgb background) {
   if (renderer_ == nullptr || !ensure_texture(back.width(), back.height(), back.format())) {
     return false;
   }
@@ -103,7 +105,7 @@ bool RendererPresenter::draw(const Surface& back, int x, int y, Rgb background) 
   }
   SDL_SetRenderDrawColor(renderer_, background.red, background.green, background.blue, 255);
   SDL_RenderClear(renderer_);
-  const SDL_Rect destination{x, y, back.width(), back.height()};
+  const SDL_Rect destination{x, y, back.width() * factor, back.height() * factor};
   return SDL_RenderCopy(renderer_, texture_, nullptr, &destination) == 0;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "base/errors.h"
 #include "pixels/colors.h"
@@ -17,6 +18,7 @@
 #include "platform/sdl/sdl_window_events.h"
 #include "platform/sdl/x11_display_loss.h"
 #include "platform/sdl/x11_indexed_window.h"
+#include "platform/window_scale.h"
 
 namespace zarvel {
 namespace {
@@ -47,6 +49,19 @@ class SdlPacingClock final : public PacingClock {
     if (microseconds > now) SDL_Delay(static_cast<Uint32>((microseconds - now) / 1000));
   }
 };
+
+// --scale auto on the screen the stored place lies on. Wayland scales the window by its
+// output's own scale already (the window asks for its pixels in full), so there it is 1.
+int automatic_scale_for(const WindowSettings& settings) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::string_view(driver) == "wayland") return 1;
+  const SDL_Point place{settings.left, settings.top};
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(std::max(SDL_GetPointDisplayIndex(&place), 0), &mode) != 0) {
+    return 1;
+  }
+  return automatic_scale(settings.width, mode.w);
+}
 
 }  // namespace
 
@@ -95,6 +110,50 @@ struct SdlWindow::State {
   bool lost = false;
   bool placed = false;
   bool video_started = false;
+  // The factor surface pixels are shown at while the window is not fullscreen, counted in the
+  // window's size units (the compositor's logical pixels on Wayland).
+  int scale = 1;
+  bool fullscreen = false;
+  // The surface's size, as last given to the program; fullscreen keeps it.
+  int surface_width = 1;
+  int surface_height = 1;
+  // The client area's size, and the same in pixels (larger where the output is scaled).
+  int client_width = 1;
+  int client_height = 1;
+  int pixel_width = 1;
+  int pixel_height = 1;
+  int pixel_ratio = 1;
+  int shown_scale = 1;  // at the last present, in pixels
+  // A size change the window made itself (a new scale on a maximised window): the next event.
+  std::optional<WindowEvent> made;
+
+  // A client side at scale 1 at the current scale, within the window's largest size.
+  int scaled(int side) const {
+    return static_cast<int>(
+        std::min<long long>(static_cast<long long>(side) * scale, kLargestSurfaceSide));
+  }
+
+  void measure() {
+    SDL_GetWindowSize(window, &client_width, &client_height);
+    SDL_GetWindowSizeInPixels(window, &pixel_width, &pixel_height);
+    pixel_ratio = client_width > 0 ? std::max(pixel_width / client_width, 1) : 1;
+  }
+
+  // Where a back surface of this size goes in the client area, in pixels, at what factor, and
+  // what shows around it: at the scale in a window; fullscreen at the largest factor that
+  // fits, centred, the rest black.
+  struct Shown {
+    int x;
+    int y;
+    int factor;
+    Rgb around;
+  };
+  Shown shown(int width, int height) const {
+    if (!fullscreen) return {0, 0, scale * pixel_ratio, background};
+    const int factor = fitting_scale(width, height, pixel_width, pixel_height);
+    return {centred(pixel_width, width * factor), centred(pixel_height, height * factor), factor,
+            clBlack};
+  }
 
   void place_if_framed() {
     if (placed) return;
@@ -106,7 +165,7 @@ struct SdlWindow::State {
     const FrameExtents frame{left, right, top, bottom};
     if (!frame.any()) return;
     const ClientPlacement client = client_placement(settings, frame);
-    SDL_SetWindowSize(window, client.width, client.height);
+    SDL_SetWindowSize(window, scaled(client.width), scaled(client.height));
     SDL_SetWindowPosition(window, client.x, client.y);
     placed = true;
   }
@@ -134,16 +193,79 @@ struct SdlWindow::State {
   }
 
   // An event from SDL's queue in the program's terms; nothing for the events the program
-  // does not take.
+  // does not take. The window's own keys are carried out here.
   std::optional<WindowEvent> take(const SDL_Event& raw) {
+    if (raw.type == SDL_WINDOWEVENT) measure();
+    if (const std::optional<WindowCommand> command = window_command_from(raw)) {
+      carry_out(*command);
+      return std::exchange(made, std::nullopt);
+    }
     std::optional<WindowEvent> event = window_event_from(raw);
     if (!event) return std::nullopt;
-    if (event->kind == WindowEventKind::Resized) {
-      if (later_size_change_queued()) return std::nullopt;
-      bound(*event);
-    }
     note(*event);
+    if (event->kind == WindowEventKind::Resized) {
+      // Fullscreen keeps the surface's size; the screen only shows it larger.
+      if (fullscreen || later_size_change_queued()) return std::nullopt;
+      bound(*event);
+      to_surface(*event);
+    }
     return event;
+  }
+
+  // A client area's new size as the surface's: divided by the scale.
+  void to_surface(WindowEvent& resized) {
+    resized.width = surface_width = surface_side(resized.width, scale);
+    resized.height = surface_height = surface_side(resized.height, scale);
+  }
+
+  void carry_out(WindowCommand command) {
+    switch (command) {
+      case WindowCommand::ToggleFullscreen:
+        set_fullscreen(!fullscreen);
+        break;
+      case WindowCommand::ScaleUp:
+        change_scale(+1);
+        break;
+      case WindowCommand::ScaleDown:
+        change_scale(-1);
+        break;
+    }
+  }
+
+  // Desktop fullscreen, at the screen's own mode. Leaving it, SDL and the window manager put
+  // the window back at its place and size; the scale never changed meanwhile.
+  void set_fullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    fullscreen = on;
+    measure();
+  }
+
+  // Ctrl+= and Ctrl+-: the surface keeps its size and the window takes the new scale's, while
+  // it fits on the screen. Fullscreen, the screen chooses the factor: the keys do nothing.
+  void change_scale(int step) {
+    if (fullscreen) return;
+    const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    SDL_Rect room{0, 0, kLargestSurfaceSide, kLargestSurfaceSide};
+    if (SDL_GetDisplayUsableBounds(display, &room) != 0) {
+      room = {0, 0, kLargestSurfaceSide, kLargestSurfaceSide};
+    }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
+      top = left = bottom = right = 0;
+    }
+    const int next = stepped_scale(scale, step, surface_width, surface_height,
+                                   room.w - left - right, room.h - top - bottom);
+    if (next == scale) return;
+    scale = next;
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0) {
+      // A maximised window keeps its size: the surface takes the new scale's share of it.
+      WindowEvent resized{WindowEventKind::Resized, client_width, client_height};
+      to_surface(resized);
+      made = resized;
+      return;
+    }
+    // SDL queues the size change at once; the window manager's answer follows it.
+    SDL_SetWindowSize(window, surface_width * scale, surface_height * scale);
   }
 
   // What every event taken from the queue tells the window: a lost screen, and (until the
@@ -203,7 +325,11 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
   if (driver != nullptr && std::string_view(driver) == "x11") watch_for_x11_display_loss();
   // Made for OpenGL from the start when that is the renderer to come, so that neither making
   // the renderer nor looking at OpenGL's renderer name re-creates the window.
-  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+  state_->scale = settings.automatic_scale ? automatic_scale_for(settings)
+                                           : std::clamp(settings.scale, 1, kLargestScale);
+  // Where the output is scaled (Wayland), the window asks for all its pixels, so that a
+  // surface pixel stays a sharp block there too.
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   SDL_RendererInfo first;
   if (SDL_GetNumRenderDrivers() > 0 && SDL_GetRenderDriverInfo(0, &first) == 0 &&
       std::string_view(first.name) == "opengl") {
@@ -213,7 +339,8 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
       (flags & SDL_WINDOW_OPENGL) != 0 ? WindowOpenGl::Made : WindowOpenGl::NotAsked;
   const auto make = [&](Uint32 with) {
     return SDL_CreateWindow(settings.caption.c_str(), settings.left, settings.top,
-                            std::max(settings.width, 1), std::max(settings.height, 1), with);
+                            state_->scaled(std::max(settings.width, 1)),
+                            state_->scaled(std::max(settings.height, 1)), with);
   };
   state_->window = make(flags);
   if (state_->window == nullptr && opengl == WindowOpenGl::Made) {
@@ -268,21 +395,18 @@ void SdlWindow::show() {
     state_->place_if_framed();
     if (!state_->placed) SDL_Delay(10);
   }
+  State& s = *state_;
+  s.measure();
+  s.surface_width = surface_side(s.client_width, s.scale);
+  s.surface_height = surface_side(s.client_height, s.scale);
+  if (s.settings.fullscreen) s.set_fullscreen(true);
 }
 
-int SdlWindow::client_width() const {
-  int width = 0;
-  SDL_GetWindowSize(state_->window, &width, nullptr);
-  return width;
-}
-
-int SdlWindow::client_height() const {
-  int height = 0;
-  SDL_GetWindowSize(state_->window, nullptr, &height);
-  return height;
-}
+int SdlWindow::surface_width() const { return state_->surface_width; }
+int SdlWindow::surface_height() const { return state_->surface_height; }
 
 std::optional<WindowEvent> SdlWindow::poll() {
+  if (state_->made) return std::exchange(state_->made, std::nullopt);
   while (true) {
     SDL_Event raw;
     if (SDL_PollEvent(&raw) == 0) return std::nullopt;
@@ -291,6 +415,7 @@ std::optional<WindowEvent> SdlWindow::poll() {
 }
 
 std::optional<WindowEvent> SdlWindow::wait(std::optional<std::uint32_t> timeout_ms) {
+  if (state_->made) return std::exchange(state_->made, std::nullopt);
   SDL_Event raw;
   if (!wait_for_event(raw, timeout_ms)) return std::nullopt;
   return state_->take(raw);
@@ -320,7 +445,13 @@ bool SdlWindow::restore_screen() {
 void SdlWindow::present(const Surface& back, int x, int y, VerticalBlank wait) {
   State& s = *state_;
   WindowPresenter& presenter = *s.presenter;
-  if (!presenter.ready() || !presenter.draw(back, x, y, s.background)) return;
+  if (!presenter.ready()) return;
+  const State::Shown shown = s.shown(back.width(), back.height());
+  if (!presenter.draw(back, shown.x + x * shown.factor, shown.y + y * shown.factor, shown.factor,
+                      shown.around)) {
+    return;
+  }
+  s.shown_scale = shown.factor;
   if (wait == VerticalBlank::Wait) s.pacer.before_present(s.refresh_rate(), presenter.pacing());
   presenter.show();
   if (wait == VerticalBlank::Wait) s.pacer.after_present();
@@ -330,6 +461,8 @@ void SdlWindow::fill_background(Rgb color) {
   state_->background = color;
   state_->presenter->fill(color);
 }
+
+int SdlWindow::shown_scale() const { return state_->shown_scale; }
 
 bool SdlWindow::main_window_in_front() const {
   return (SDL_GetWindowFlags(state_->window) & SDL_WINDOW_INPUT_FOCUS) != 0;

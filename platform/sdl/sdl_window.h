@@ -1,8 +1,8 @@
-// The main window on SDL2: the window itself (caption, outer geometry, icon, focus), its event
-// queue in the program's terms, the display device behind the drawing surface (a renderer with
-// one streaming texture, or the window's framebuffer where OpenGL is a software rasteriser or
-// is not to be had: sdl_present_path.h chooses), paced to the display's refresh, and the error
-// box. No SDL type appears here, so the wiring can include it.
+// The main window on SDL2: the window itself (caption, outer geometry, icon, focus, its scale
+// and fullscreen with their keys), its event queue in the program's terms, the display device
+// behind the drawing surface (a renderer with one streaming texture, or the window's framebuffer
+// where OpenGL is a software rasteriser or is not to be had: sdl_present_path.h chooses), paced to
+// the display's refresh, and the error box. No SDL type appears here, so the wiring can include it.
 #pragma once
 
 #include <cstdint>
@@ -65,14 +65,17 @@ class SdlWindow final : public EventSource, public DisplayDevice, public Foregro
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  // Shows the window and places it so that its outer frame has the stored place and size
-  // (once the window manager's frame is known; without a frame the client area gets the
-  // outer size).
+  // Shows the window and places it so that its outer frame has the stored place and its client
+  // area the stored size times the scale (once the window manager's frame is known; without a
+  // frame the client area gets the outer size times the scale); then makes it fullscreen when
+  // the settings ask.
   void show();
   // 32 x 32 pixels, 0xAARRGGBB, top row first.
   void set_icon(const std::vector<std::uint32_t>& argb);
-  int client_width() const;
-  int client_height() const;
+  // The drawing surface's size: the client area's divided by the scale (the window's size
+  // before it went fullscreen, while it is).
+  int surface_width() const;
+  int surface_height() const;
 
   std::optional<WindowEvent> poll() override;
   std::optional<WindowEvent> wait(std::optional<std::uint32_t> timeout_ms) override;
@@ -84,6 +87,7 @@ class SdlWindow final : public EventSource, public DisplayDevice, public Foregro
   bool restore_screen() override;
   void present(const Surface& back, int x, int y, VerticalBlank wait) override;
   void fill_background(Rgb color) override;
+  int shown_scale() const override;
 
   bool main_window_in_front() const override;
 

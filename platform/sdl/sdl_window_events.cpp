@@ -39,4 +39,20 @@ std::optional<WindowEvent> window_event_from(const SDL_Event& event) {
   }
 }
 
+std::optional<WindowCommand> window_command_from(const SDL_Event& event) {
+  if (event.type != SDL_KEYDOWN || event.key.repeat != 0) return std::nullopt;
+  const SDL_Keycode key = event.key.keysym.sym;
+  const Uint16 modifiers = event.key.keysym.mod;
+  const bool control = (modifiers & KMOD_CTRL) != 0;
+  const bool alt = (modifiers & KMOD_ALT) != 0;
+  if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
+    return WindowCommand::ToggleFullscreen;
+  }
+  if (!control || alt) return std::nullopt;
+  // The keycode names the key's unshifted symbol: Ctrl+Shift+= is still SDLK_EQUALS.
+  if (key == SDLK_EQUALS || key == SDLK_PLUS || key == SDLK_KP_PLUS) return WindowCommand::ScaleUp;
+  if (key == SDLK_MINUS || key == SDLK_KP_MINUS) return WindowCommand::ScaleDown;
+  return std::nullopt;
+}
+
 }  // namespace zarvel

@@ -2,6 +2,7 @@
 // SDL's event type appears here only as a forward declaration.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/window_event.h"
@@ -12,5 +13,16 @@ namespace zarvel {
 
 // The program's event for one of SDL's, or nothing for the events the program does not take.
 std::optional<WindowEvent> window_event_from(const SDL_Event& event);
+
+// What the window does by itself, never telling the program: the keys of its size and
+// fullscreen. None of them is in the toy's key table.
+enum class WindowCommand : std::uint8_t {
+  ToggleFullscreen,  // F11, Alt+Enter
+  ScaleUp,           // Ctrl+= (or Ctrl++ on the keypad)
+  ScaleDown,         // Ctrl+- (or on the keypad)
+};
+
+// The window's command for a key press (not its repeats), or nothing.
+std::optional<WindowCommand> window_command_from(const SDL_Event& event);
 
 }  // namespace zarvel

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pixels/scaling.h"
 #include "platform/sdl/sdl_pixel_formats.h"
 
 namespace zarvel {
@@ -91,14 +92,15 @@ void WindowFramebuffer::use_palette(const Palette& palette) {
   palette_stored_ = true;
 }
 
-bool WindowFramebuffer::draw(const Surface& back, int x, int y, Rgb background) {
+bool WindowFramebuffer::draw(const Surface& back, int x, int y, int factor, Rgb background) {
   SDL_Surface* surface = target();
   if (surface == nullptr) return false;
   const bool indexed_window = surface->format->format == SDL_PIXELFORMAT_INDEX8;
   if (indexed_window) {
     use_palette(back.format() == PixelFormat::Indexed8 ? back.palette() : cube_palette());
   }
-  const SDL_Rect inside = clipped(x, y, back.width(), back.height(), surface->w, surface->h);
+  const SDL_Rect inside =
+      clipped(x, y, back.width() * factor, back.height() * factor, surface->w, surface->h);
   if (inside.w != surface->w || inside.h != surface->h) {
     const Uint32 fill = indexed_window ? nearest_palette_index(shown_palette_, background)
                                        : SDL_MapRGB(surface->format, background.red,
@@ -106,6 +108,7 @@ bool WindowFramebuffer::draw(const Surface& back, int x, int y, Rgb background) 
     SDL_FillRect(surface, nullptr, fill);
   }
   if (inside.w == 0 || inside.h == 0) return true;  // only the background to show
+  if (factor > 1) return draw_scaled(back, surface, x, y, factor);
 
   // Where the visible part's row starts in the window's memory.
   const auto window_row = [surface, &inside](int row) {
@@ -173,6 +176,64 @@ bool WindowFramebuffer::draw(const Surface& back, int x, int y, Rgb background) 
   // 15 or 16 bits, or a back surface partly outside the window: SDL's conversion and clipping.
   SDL_Rect place{x, y, back.width(), back.height()};
   return SDL_BlitSurface(converted_, nullptr, surface, &place) == 0;
+}
+
+const std::byte* WindowFramebuffer::row_in_window_format(const Surface& back, int y,
+                                                         SDL_Surface* surface) {
+  const Uint32 window_format = surface->format->format;
+  const bool indexed_window = window_format == SDL_PIXELFORMAT_INDEX8;
+  if (window_format == sdl_pixel_format(back.format()) ||
+      (indexed_window && back.format() == PixelFormat::Indexed8)) {
+    return back.row(y);
+  }
+  const int width = back.width();
+  const auto words = static_cast<std::size_t>(width) * 4;
+  if (xrgb_row_.size() < words) xrgb_row_.resize(words);
+  if (window_row_.size() < words) window_row_.resize(words);
+  convert_rows_to_xrgb8888(back, y, 1, xrgb_row_.data(), width * 4);
+  if (window_format == SDL_PIXELFORMAT_RGB888) return xrgb_row_.data();
+  if (indexed_window) {
+    for (int column = 0; column < width; ++column) {
+      window_row_[static_cast<std::size_t>(column)] =
+          static_cast<std::byte>(cube_index(load_pixel<4>(xrgb_row_.data() + column * 4)));
+    }
+    return window_row_.data();
+  }
+  // 15, 16 or 24 bits: SDL's conversion, as the unscaled frame has it.
+  if (SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, xrgb_row_.data(), width * 4,
+                        window_format, window_row_.data(), width * 4) != 0) {
+    return nullptr;
+  }
+  return window_row_.data();
+}
+
+bool WindowFramebuffer::draw_scaled(const Surface& back, SDL_Surface* surface, int x, int y,
+                                    int factor) {
+  const SDL_Rect inside =
+      clipped(x, y, back.width() * factor, back.height() * factor, surface->w, surface->h);
+  const int bytes = surface->format->BytesPerPixel;
+  const auto span = static_cast<std::size_t>(inside.w) * static_cast<std::size_t>(bytes);
+  if (SDL_LockSurface(surface) != 0) return false;
+  int shown_row = inside.y;
+  const int bottom = inside.y + inside.h;
+  while (shown_row < bottom) {
+    // The back surface's row behind this block of rows, and the block's rows on the screen.
+    const int source_row = (shown_row - y) / factor;
+    const int block_end = std::min(y + (source_row + 1) * factor, bottom);
+    const std::byte* row = row_in_window_format(back, source_row, surface);
+    if (row == nullptr) break;
+    std::byte* first = static_cast<std::byte*>(surface->pixels) +
+                       static_cast<std::ptrdiff_t>(shown_row) * surface->pitch +
+                       static_cast<std::ptrdiff_t>(inside.x) * bytes;
+    blow_up_row(row, bytes, factor, inside.x - x, inside.w, first);
+    for (int copy = shown_row + 1; copy < block_end; ++copy) {
+      std::memcpy(first + static_cast<std::ptrdiff_t>(copy - shown_row) * surface->pitch, first,
+                  span);
+    }
+    shown_row = block_end;
+  }
+  SDL_UnlockSurface(surface);
+  return shown_row == bottom;
 }
 
 void WindowFramebuffer::fill(Rgb color) {

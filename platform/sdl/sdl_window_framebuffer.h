@@ -7,7 +7,9 @@
 // here only as forward declarations.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "pixels/pixel_format.h"
 #include "pixels/surface.h"
@@ -36,20 +38,27 @@ class WindowFramebuffer final : public WindowPresenter {
   bool ready() const override { return ready_; }
   bool restore() override { return ready_; }
   DevicePacing pacing() const override { return DevicePacing::NotClaimed; }
-  bool draw(const Surface& back, int x, int y, Rgb background) override;
+  bool draw(const Surface& back, int x, int y, int factor, Rgb background) override;
   void show() override;
   void fill(Rgb color) override;
 
  private:
   SDL_Surface* target();
+  // draw() for a factor above 1: each row of the back surface in the window's format, blown up
+  // across and copied down.
+  bool draw_scaled(const Surface& back, SDL_Surface* surface, int x, int y, int factor);
+  // Row y of the back surface in the window's format (the row itself where the formats agree).
+  const std::byte* row_in_window_format(const Surface& back, int y, SDL_Surface* surface);
   // What the 8-bit window's pixel values mean: the back surface's palette when it is 8-bit
   // too, else a 3-3-2 colour cube; stored in the window's colour map.
   void use_palette(const Palette& palette);
 
   SDL_Window* window_;
   bool ready_ = false;
-  SDL_Surface* converted_ = nullptr;  // the back surface as 0x00RRGGBB words, when needed
-  Palette shown_palette_{};           // what the 8-bit window's pixel values mean, once stored
+  SDL_Surface* converted_ = nullptr;   // the back surface as 0x00RRGGBB words, when needed
+  std::vector<std::byte> xrgb_row_;    // a scaled frame's row as 0x00RRGGBB words...
+  std::vector<std::byte> window_row_;  // ...and in the window's format
+  Palette shown_palette_{};            // what the 8-bit window's pixel values mean, once stored
   bool palette_stored_ = false;
   X11WindowColormap colormap_;
 };

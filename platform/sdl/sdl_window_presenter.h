@@ -33,10 +33,11 @@ class WindowPresenter {
 
   // Whether the presents of show() say they wait for the vertical blank themselves.
   virtual DevicePacing pacing() const = 0;
-  // The next frame: the back surface with its top-left at (x, y) of the window's client area,
-  // clipped to it, the rest of the area in `background`. Shown by show(); false when the frame
-  // could not be made (no texture, no window surface), and then there is nothing to show.
-  virtual bool draw(const Surface& back, int x, int y, Rgb background) = 0;
+  // The next frame: the back surface with its top-left at pixel (x, y) of the window's client
+  // area, each of its pixels a `factor` x `factor` block (nearest neighbour, never blurred),
+  // clipped to the area, the rest of the area in `background`. Shown by show(); false when the
+  // frame could not be made (no texture, no window surface), and then there is nothing to show.
+  virtual bool draw(const Surface& back, int x, int y, int factor, Rgb background) = 0;
   virtual void show() = 0;
   // The whole area in one colour: at once while not ready (nothing else would show it), else
   // with the next show().

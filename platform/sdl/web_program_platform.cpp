@@ -96,10 +96,9 @@ class WebProgramPlatform final : public ProgramPlatform {
 // In the browser `mode` makes no difference: the canvas is always there, at the size a headless
 // run's surface has (276 x 90 by default: the drawing control's stored size, the client area of
 // the original window, where the desktop's window manager adds its own frame to the stored
-// outer size).
-std::unique_ptr<ProgramPlatform> make_sdl_program_platform(DisplayMode, int headless_width,
-                                                           int headless_height) {
-  return std::make_unique<WebProgramPlatform>(headless_width, headless_height);
+// outer size). The page scales the canvas itself (its scale= parameter), crisply.
+std::unique_ptr<ProgramPlatform> make_sdl_program_platform(DisplayMode, HeadlessSurface headless) {
+  return std::make_unique<WebProgramPlatform>(headless.width, headless.height);
 }
 
 }  // namespace zarvel

@@ -18,6 +18,8 @@ TEST(CommandLine, NoArgumentsIsThePlainToy) {
                line.record);
   EXPECT_FALSE(line.headless);
   EXPECT_TRUE(line.press_steps.empty());
+  EXPECT_EQ(line.scale, 1);
+  EXPECT_FALSE(line.automatic_scale || line.fullscreen);
 }
 
 TEST(CommandLine, EveryOptionInBothForms) {
@@ -37,6 +39,12 @@ TEST(CommandLine, EveryOptionInBothForms) {
   EXPECT_EQ(parse({"--trace", "-"}).trace, "-");
   EXPECT_EQ(parse({"--headless"}).headless_width, 276);
   EXPECT_EQ(parse({"--headless"}).headless_height, 90);
+  const CommandLine scaled = parse({"--scale=16", "--fullscreen"});
+  EXPECT_EQ(scaled.scale, 16);
+  EXPECT_TRUE(scaled.fullscreen);
+  EXPECT_FALSE(scaled.automatic_scale);
+  EXPECT_TRUE(parse({"--scale", "auto"}).automatic_scale);
+  EXPECT_EQ(parse({"--headless", "--size", "1024x1", "--scale", "16"}).scale, 16);
 }
 
 TEST(CommandLine, BitsPerPixelChooseEachFormat) {
@@ -123,6 +131,7 @@ TEST(CommandLine, BadOptionsGiveOneLineNamingTheOption) {
       "--frames: expected a number of frame steps from 1 to 2000000000000, not ";
   const std::string size_bad = "--size: expected WIDTHxHEIGHT, each 1 to 16384, not ";
   const std::string seed_bad = "--seed: expected a number from 0 to 4294967295, not ";
+  const std::string scale_bad = "--scale: expected a number from 1 to 16 or auto, not ";
   const std::string too_many = separate_steps(kMostPressItems + 1);
   const std::string long_number(100'000, '7');
   const std::vector<std::pair<std::vector<std::string_view>, std::string>> cases = {
@@ -172,6 +181,18 @@ TEST(CommandLine, BadOptionsGiveOneLineNamingTheOption) {
       {{"--seed", "1", "--seed", "2"}, "--seed: given more than once"},
       {{"--headless", "--headless"}, "--headless: given more than once"},
       {{"--press", "1", "--press=2"}, "--press: given more than once"},
+      {{"--scale", "0"}, scale_bad + "'0'"},
+      {{"--scale", "17"}, scale_bad + "'17'"},
+      {{"--scale", "-2"}, scale_bad + "'-2'"},
+      {{"--scale", "Auto"}, scale_bad + "'Auto'"},
+      {{"--scale", "2x"}, scale_bad + "'2x'"},
+      {{"--scale="}, scale_bad + "''"},
+      {{"--fullscreen=1"}, "--fullscreen: takes no value"},
+      {{"--headless", "--fullscreen"}, "--fullscreen: not with --headless"},
+      {{"--headless", "--size", "1025x1", "--scale", "16"},
+       "--scale: 16 times the surface's 1025x1 is more than 16384 pixels on a side"},
+      {{"--headless", "--size", "8x5462", "--scale", "3"},
+       "--scale: 3 times the surface's 8x5462 is more than 16384 pixels on a side"},
   };
   for (const auto& [arguments, message] : cases) {
     try {

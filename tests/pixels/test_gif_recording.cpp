@@ -230,6 +230,40 @@ TEST(GifRecording, AFrameOfMoreThan256ColoursTakesTheNearestOfTheFixedPalette) {
   std::filesystem::remove(path);
 }
 
+// A frame shown at a scale is recorded as shown: each pixel a block. The recording keeps the
+// first frame's shown size when the scale changes.
+TEST(GifRecording, RecordsScaledFramesInBlocks) {
+  const Surface first = surface_of(PixelFormat::Rgb565, 5, 3, 1, 7);
+  const Surface second = surface_of(PixelFormat::Indexed8, 5, 3, 2, 7);
+  const auto path = temporary_file("scaled.gif");
+  {
+    GifRecording recording(path.string());
+    recording.add_frame(first, 0, 3);
+    recording.add_frame(second, 20, 4);
+    recording.add_frame(first, 40, 2);
+    recording.finish(60);
+  }
+  const Decoded gif = decode(path);
+  ASSERT_EQ(gif.frames.size(), 3u);
+  EXPECT_EQ(gif.width, 15);
+  EXPECT_EQ(gif.height, 9);
+  const std::vector<Rgb> first_shown = shown(first);
+  const std::vector<Rgb> second_shown = shown(second);
+  for (int y = 0; y < 9; ++y) {
+    for (int x = 0; x < 15; ++x) {
+      const auto at = static_cast<std::size_t>(y * 15 + x);
+      EXPECT_EQ(gif.frames[0].pixels[at], first_shown[static_cast<std::size_t>(y / 3 * 5 + x / 3)])
+          << x << "," << y;
+      EXPECT_EQ(gif.frames[1].pixels[at], second_shown[static_cast<std::size_t>(y / 4 * 5 + x / 4)])
+          << x << "," << y;
+      const Rgb smaller =
+          x < 10 && y < 6 ? first_shown[static_cast<std::size_t>(y / 2 * 5 + x / 2)] : Rgb{0, 0, 0};
+      EXPECT_EQ(gif.frames[2].pixels[at], smaller) << x << "," << y;
+    }
+  }
+  std::filesystem::remove(path);
+}
+
 TEST(GifRecording, KeepsTheFirstFramesSizeCuttingOffOrPaddingWithBlack) {
   const Surface first = surface_of(PixelFormat::Rgb565, 6, 4, 1, 5);
   const Surface larger = surface_of(PixelFormat::Rgb565, 9, 7, 2, 5);

@@ -70,22 +70,25 @@ TEST_P(PngEveryFormat, SavesEveryPixelAsShown) {
                             mask);
     }
   }
-  const auto path = temporary_file("every.png");
-  PngFile file(path.string());
-  file.write(surface);
-  int width = 0;
-  int height = 0;
-  const std::vector<Rgb> pixels = read_rgb(path, width, height);
-  ASSERT_EQ(width, 7);
-  ASSERT_EQ(height, 5);
-  for (int y = 0; y < 5; ++y) {
-    for (int x = 0; x < 7; ++x) {
-      EXPECT_EQ(pixels[static_cast<std::size_t>(y * 7 + x)],
-                displayed_color(format, surface.palette(), surface.pixel(x, y)))
-          << traits(format).name << " at " << x << "," << y;
+  // Shown at a scale, each pixel is a block of that size.
+  for (const int scale : {1, 3}) {
+    const auto path = temporary_file("every.png");
+    PngFile file(path.string());
+    file.write(surface, scale);
+    int width = 0;
+    int height = 0;
+    const std::vector<Rgb> pixels = read_rgb(path, width, height);
+    ASSERT_EQ(width, 7 * scale);
+    ASSERT_EQ(height, 5 * scale);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        EXPECT_EQ(pixels[static_cast<std::size_t>(y * width + x)],
+                  displayed_color(format, surface.palette(), surface.pixel(x / scale, y / scale)))
+            << traits(format).name << " at " << x << "," << y << " scale " << scale;
+      }
     }
+    std::filesystem::remove(path);
   }
-  std::filesystem::remove(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(PngFile, PngEveryFormat, ::testing::ValuesIn(kAllPixelFormats),
