@@ -55,7 +55,7 @@ The pieces:
 - require_tool(name): a tool's path, or HarnessError naming scripts/install-deps --tests.
 - read_png(path) -> Image (8-bit grey, grey and alpha, RGB, RGBA and palette PNGs,
   non-interlaced, every filter type; the CRCs are checked). Image.pixel(x, y) -> (r, g, b),
-  .crop(), .colours(), .count_differences().
+  .crop(), .blown_up(factor), .colours(), .count_differences().
 - read_gif(path) -> Gif(version, width, height, loops, frames): every frame of a --record file
   as a GifFrame(image, delay in hundredths of a second), composed as viewers show it.
 - read_trace(path) -> the --trace file's records (dicts), whole lines only, so a file that a
@@ -751,6 +751,15 @@ class Image:
         rows = [self.rgb[((y + row) * self.width + x) * 3:((y + row) * self.width + x + width) * 3]
                 for row in range(height)]
         return Image(width, height, b"".join(rows))
+
+    def blown_up(self, factor: int) -> "Image":
+        """Each pixel as a factor x factor block, as a window scaled by `factor` shows it."""
+        rows = []
+        for y in range(self.height):
+            row = self.rgb[y * self.width * 3:(y + 1) * self.width * 3]
+            wide = b"".join(row[i:i + 3] * factor for i in range(0, len(row), 3))
+            rows.extend([wide] * factor)
+        return Image(self.width * factor, self.height * factor, b"".join(rows))
 
     def colours(self) -> set:
         """The distinct (r, g, b) values."""

@@ -6,7 +6,9 @@ without OpenGL the window is made without it and shown through its framebuffer. 
 the window appears, frames are drawn at the display's pace (60 a second where the display
 names no rate, not hundreds: SDL's software renderer says it waits for the vertical blank and
 does not), the pixels on the screen are the program's own (on the 8-bit screen through its
-palette), and closing it gives exit code 0.
+palette), and closing it gives exit code 0. Scaled (--scale 3), the window is three times as large
+and shows the frame of an unscaled run at the same step in 3 x 3 blocks, on the screen and in
+the screenshot the program saves.
 
 Run: python3 tests/e2e/test_framebuffer.py --program build/app/zarvel   (or: ctest -L e2e)
 """
@@ -47,9 +49,27 @@ class PresentChecks:
     def test_frames_are_drawn_paced_and_shown_as_drawn(self):
         self.check_run([], lambda drawn: drawn)
 
-    def check_run(self, arguments: list, shown_from_drawn) -> None:
+    def test_a_scaled_window_shows_the_unscaled_frame_in_blocks(self):
+        drawn, records, client = self.check_run(["--scale", "3"], lambda drawn: drawn)
+        self.assertEqual([client.width, client.height], [3 * side for side in CLIENT_SIZE])
+        self.assertTrue(all(r["size"] == CLIENT_SIZE for r in records),
+                        "the surface was not of the unscaled client size all along")
+        # The same seed, size and format without a window: its frame at the same drawn step.
+        steps = sum(1 for r in records if r["drawn"])
+        unscaled = []
+        result = harness.run(["--headless", "--seed", "5", "--bpp", "8" if self.DEPTH == 8 else "32",
+                              "--size", "x".join(map(str, CLIENT_SIZE)), "--frames", str(steps),
+                              "--screenshot", "unscaled.png"],
+                             keep=lambda run: unscaled.append(harness.read_png(
+                                 run.file("unscaled.png"))))
+        self.assertEqual(result.exit_code, 0, result.stderr)
+        self.assertEqual(drawn.count_differences(unscaled[0].blown_up(3)), 0,
+                         "the scaled frame is not the unscaled one in 3 x 3 blocks")
+
+    def check_run(self, arguments: list, shown_from_drawn) -> tuple:
         """Runs the program, checks its pace, then compares what the window shows once the
-        steps have stopped with shown_from_drawn(the program's last frame)."""
+        steps have stopped with shown_from_drawn(the program's last frame). Returns that frame,
+        the trace's records and the client area's geometry."""
         with Program(["--seed", "5", "--trace", TRACE, "--screenshot", "last.png", *arguments],
                      display=self.display, audio=Audio.DUMMY,
                      environment=self.ENVIRONMENT) as program:
@@ -67,6 +87,8 @@ class PresentChecks:
             # Another window in front stops the frame steps: what the window shows then is the
             # last drawn frame, which the program saves as its screenshot at the end.
             self.put_another_window_in_front(program)
+            records = harness.read_trace(program.file(TRACE))
+            client = program.client_geometry(window)
             shown = program.screenshot(window, "shown.png")
             program.close_window()
             result = program.wait()
@@ -77,6 +99,7 @@ class PresentChecks:
             self.assertGreater(len(drawn.colours()), 4, "the frame is nearly one colour")
             self.assertEqual(shown.count_differences(shown_from_drawn(drawn)), 0,
                              "the window does not show the pixels the program drew")
+            return drawn, records, client
 
     def put_another_window_in_front(self, program: Program) -> None:
         client = self.display.start_client(["xmessage", "-name", OTHER_WINDOW, "-title",

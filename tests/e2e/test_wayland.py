@@ -1,7 +1,8 @@
 """The real program as a native Wayland client: weston, nested in a private Xvfb, is the
 compositor. The program must draw paced frames of its stored client size, move its fists, turn a
 held Space into one press, and end with exit code 0 when told to quit, when its close button is
-clicked and when the compositor goes away.
+clicked and when the compositor goes away. On an output of scale 2 it shows each surface pixel as
+a 2 x 2 block.
 
 Run: python3 tests/e2e/test_wayland.py --program build/app/zarvel   (or: ctest -R e2e_wayland)
 """
@@ -45,9 +46,10 @@ class Weston:
     """A weston compositor whose output is a window on the given X display; a context manager.
     Its socket lies in the display's private runtime directory, which the program shares."""
 
-    def __init__(self, display: Display, socket: str = "wayland-zarvel"):
+    def __init__(self, display: Display, socket: str = "wayland-zarvel", scale: int = 1):
         self.display = display
         self.socket = socket
+        self.scale = scale
         self._log_directory = tempfile.TemporaryDirectory(prefix="zarvel-e2e-weston-")
         self.log_file = os.path.join(self._log_directory.name, "weston.log")
         self.process = None
@@ -71,7 +73,7 @@ class Weston:
         self.process = self.display.start_client(
             ["weston", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.socket}",
              "--idle-time=0", f"--width={OUTPUT_WIDTH}", f"--height={OUTPUT_HEIGHT}",
-             f"--log={self.log_file}"])
+             f"--scale={self.scale}", f"--log={self.log_file}"])
 
         def ready():
             if self.process.poll() is not None:
@@ -328,6 +330,31 @@ class OnWeston(unittest.TestCase):
         self.display.command(["xdotool", "click", "1"])
         result = program.wait(timeout=5.0)
         self.assertEqual(result.exit_code, 0, result.stderr)
+
+
+class ScaledOutput(unittest.TestCase):
+    """An output of scale 2, as on a HiDPI screen: the window has its stored size in the
+    compositor's logical pixels and fills all of its pixels, each surface pixel a 2 x 2 block,
+    which the screenshot saves as shown."""
+
+    def test_auto_scale_follows_the_output(self):
+        if not shutil.which("weston"):
+            self.skipTest(NO_WESTON)
+        with Display(WindowManager.NONE) as display, Weston(display, scale=2) as weston:
+            with Program(["--scale", "auto", "--seed", "2", "--frames", "120", "--trace",
+                          "trace.jsonl", "--screenshot", "shot.png"], display=display,
+                         audio=Audio.DUMMY, environment=weston.environment()) as program:
+                result = program.wait(timeout=15.0)
+                self.assertEqual((result.exit_code, result.stderr), (0, ""))
+                records = trace(program)
+                self.assertTrue(all(r["size"] == CLIENT_SIZE and r["drawn"] for r in records))
+                shot = harness.read_png(program.file("shot.png"))
+        unscaled = []
+        harness.run(["--headless", "--seed", "2", "--size", "x".join(map(str, CLIENT_SIZE)),
+                     "--frames", str(len(records)), "--screenshot", "unscaled.png"],
+                    keep=lambda run: unscaled.append(harness.read_png(run.file("unscaled.png"))))
+        self.assertEqual(shot.count_differences(unscaled[0].blown_up(2)), 0,
+                         "the frame is not the unscaled one in 2 x 2 blocks")
 
 
 class CompositorEnding(unittest.TestCase):

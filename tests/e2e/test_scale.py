@@ -1,0 +1,180 @@
+"""Scaling and fullscreen in the real window, under Xvfb and openbox, driven by keys as a user
+presses them: Ctrl+= and Ctrl+- change the scale by one step, F11 and Alt+Enter toggle
+fullscreen (the surface at the largest factor that fits, centred, the rest black) and leave it
+for the window's old place and size; --fullscreen starts in it; --scale auto follows the
+screen. The drawing surface keeps its size in surface pixels throughout.
+
+Run: python3 tests/e2e/test_scale.py --program build/app/zarvel   (or: ctest -R e2e_scale)
+"""
+
+import time
+import unittest
+
+import harness
+from harness import Audio, Display, Geometry, Program, WindowManager
+
+TRACE = "trace.jsonl"
+STORED_OUTER = Geometry(243, 153, 284, 117)
+SURFACE = [282, 92]  # the stored outer size less openbox's frame
+SCREEN = (harness.SCREEN_WIDTH, harness.SCREEN_HEIGHT)
+
+
+def records_of(program: Program) -> list:
+    return harness.read_trace(program.file(TRACE))
+
+
+def wait_for_drawn_steps(program: Program, count: int, after: int = 0) -> list:
+    """The trace once `count` steps after the first `after` ones have been drawn."""
+    def enough():
+        records = records_of(program)
+        return records if sum(1 for r in records[after:] if r["drawn"]) >= count else None
+    return harness.poll(enough, 5.0, f"{count} more steps were not drawn")
+
+
+def unscaled_frame(seed: int, steps: int) -> harness.Image:
+    """The frame a run without a window draws at `steps` with this seed, at the window's
+    surface size."""
+    images = []
+    result = harness.run(["--headless", "--seed", str(seed), "--size", "x".join(map(str, SURFACE)),
+                          "--frames", str(steps), "--screenshot", "unscaled.png"],
+                         keep=lambda run: images.append(harness.read_png(
+                             run.file("unscaled.png"))))
+    if result.exit_code != 0:
+        raise AssertionError(f"the unscaled run failed: {result}")
+    return images[0]
+
+
+def pixels_outside(image: harness.Image, x: int, y: int, width: int, height: int) -> int:
+    """How many pixels outside the rectangle are not black."""
+    row_bytes = image.width * 3
+    count = 0
+    for row in range(image.height):
+        data = image.rgb[row * row_bytes:(row + 1) * row_bytes]
+        if y <= row < y + height:
+            data = data[:x * 3] + data[(x + width) * 3:]
+        count += sum(1 for i in range(0, len(data), 3) if data[i:i + 3] != b"\0\0\0")
+    return count
+
+
+class Scaling(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = Display(WindowManager.OPENBOX).__enter__()
+        cls.addClassCleanup(cls.display.close)
+
+    def start(self, *arguments) -> Program:
+        program = Program(["--trace", TRACE, *arguments], display=self.display,
+                          audio=Audio.DUMMY)
+        self.addCleanup(program.close)
+        self.window = program.wait_for_window()
+        return program
+
+    def key(self, keys: str) -> None:
+        self.display.command(["xdotool", "key", "--window", self.window, keys])
+
+    def wait_for_client(self, program: Program, want: Geometry, what: str) -> None:
+        harness.poll(lambda: program.client_geometry() == want, 3.0,
+                     f"{what}: the client area is {program.client_geometry()}, not {want}")
+
+    def assert_surface_kept(self, program: Program) -> None:
+        sizes = {tuple(r["size"]) for r in records_of(program)}
+        self.assertEqual(sizes, {tuple(SURFACE)}, "the surface changed its size")
+
+    def test_ctrl_equals_grows_the_window_by_a_step_and_ctrl_minus_shrinks_it(self):
+        program = self.start("--scale", "2")
+        harness.poll(lambda: program.outer_geometry().x == STORED_OUTER.x and
+                     program.client_geometry().width == 2 * SURFACE[0], 3.0,
+                     "the window was not placed at scale 2")
+        place = program.client_geometry()
+        self.assertEqual([place.width, place.height], [2 * side for side in SURFACE])
+        self.key("ctrl+equal")
+        self.wait_for_client(program, Geometry(place.x, place.y, 3 * SURFACE[0], 3 * SURFACE[1]),
+                             "Ctrl+=")
+        count = len(wait_for_drawn_steps(program, 5))
+        self.key("ctrl+minus")
+        self.key("ctrl+minus")
+        self.wait_for_client(program, Geometry(place.x, place.y, *SURFACE), "Ctrl+- twice")
+        # At scale 1 there is no smaller step.
+        self.key("ctrl+minus")
+        wait_for_drawn_steps(program, 5, after=count)
+        self.assertEqual(program.client_geometry(), Geometry(place.x, place.y, *SURFACE))
+        self.assert_surface_kept(program)
+        self.assertTrue(all(r["sound"] is None for r in records_of(program)))
+
+    def test_f11_fills_the_screen_and_a_second_f11_puts_the_window_back(self):
+        program = self.start()
+        harness.poll(lambda: program.outer_geometry() == STORED_OUTER, 3.0,
+                     "the window never reached its stored place")
+        self.key("F11")
+        self.wait_for_client(program, Geometry(0, 0, *SCREEN), "F11")
+        wait_for_drawn_steps(program, 10, after=len(records_of(program)))
+        # 1280 x 800 holds the surface 4 times (1128 x 368), centred; the rest is black.
+        factor = min(SCREEN[0] // SURFACE[0], SCREEN[1] // SURFACE[1])
+        shown_width, shown_height = SURFACE[0] * factor, SURFACE[1] * factor
+        left, top = (SCREEN[0] - shown_width) // 2, (SCREEN[1] - shown_height) // 2
+        screen = self.display.screenshot_root()
+        self.assertEqual(pixels_outside(screen, left, top, shown_width, shown_height), 0,
+                         "the screen around the surface is not black")
+        inside = screen.crop(left, top, shown_width, shown_height)
+        self.assertGreater(len(inside.colours()), 4, "the surface is not shown in the middle")
+        self.key("F11")
+        harness.poll(lambda: program.outer_geometry() == STORED_OUTER, 3.0,
+                     f"the second F11 left the window at {program.outer_geometry()}")
+        wait_for_drawn_steps(program, 5, after=len(records_of(program)))
+        self.assert_surface_kept(program)
+
+    def test_alt_enter_toggles_fullscreen_and_the_toy_takes_no_press(self):
+        program = self.start()
+        harness.poll(lambda: program.outer_geometry() == STORED_OUTER, 3.0,
+                     "the window never reached its stored place")
+        self.key("alt+Return")
+        self.wait_for_client(program, Geometry(0, 0, *SCREEN), "Alt+Enter")
+        self.key("alt+KP_Enter")
+        harness.poll(lambda: program.outer_geometry() == STORED_OUTER, 3.0,
+                     "the second Alt+Enter did not put the window back")
+        wait_for_drawn_steps(program, 5, after=len(records_of(program)))
+        # Enter is a key of the toy's table, but nothing reads its state: no sound, no change.
+        records = records_of(program)
+        self.assertTrue(all(r["sound"] is None for r in records), "Alt+Enter made a sound")
+        self.assert_surface_kept(program)
+
+    def test_fullscreen_starts_fullscreen_and_saves_the_frame_as_shown(self):
+        program = self.start("--fullscreen", "--seed", "3", "--frames", "400", "--screenshot",
+                             "shot.png")
+        self.wait_for_client(program, Geometry(0, 0, *SCREEN), "--fullscreen")
+        result = program.wait(timeout=15.0)
+        self.assertEqual((result.exit_code, result.stderr), (0, ""))
+        records = records_of(program)
+        self.assert_surface_kept(program)
+        steps = sum(1 for r in records if r["drawn"])
+        shot = harness.read_png(program.file("shot.png"))
+        self.assertEqual(shot.count_differences(unscaled_frame(3, steps).blown_up(4)), 0,
+                         "the screenshot is not the unscaled frame in 4 x 4 blocks")
+
+
+class AutomaticScale(unittest.TestCase):
+    """--scale auto fits the stored outer width four times across the screen."""
+
+    def client_size(self, screen_size: tuple) -> list:
+        with Display(WindowManager.OPENBOX, screen_size=screen_size) as display:
+            with Program(["--scale", "auto", "--trace", TRACE], display=display,
+                         audio=Audio.DUMMY) as program:
+                program.wait_for_window()
+                harness.poll(lambda: program.outer_geometry()[:2] == STORED_OUTER[:2], 3.0,
+                             "the window never reached its stored place")
+                wait_for_drawn_steps(program, 3)
+                client = program.client_geometry()
+                surface = records_of(program)[-1]["size"]
+                self.assertEqual(surface, SURFACE)
+                return [client.width, client.height]
+
+    def test_an_ordinary_screen_keeps_scale_1(self):
+        self.assertEqual(self.client_size((1920, 1080)), SURFACE)
+
+    def test_a_3840_pixel_screen_takes_scale_3(self):
+        self.assertEqual(self.client_size((3840, 2160)), [3 * side for side in SURFACE])
+
+
+if __name__ == "__main__":
+    harness.main()
