@@ -89,8 +89,13 @@ class Scaling(unittest.TestCase):
         place = program.client_geometry()
         self.assertEqual([place.width, place.height], [2 * side for side in SURFACE])
         self.key("ctrl+equal")
-        self.wait_for_client(program, Geometry(place.x, place.y, 3 * SURFACE[0], 3 * SURFACE[1]),
-                             "Ctrl+=")
+        grown = Geometry(place.x, place.y, 3 * SURFACE[0], 3 * SURFACE[1])
+        self.wait_for_client(program, grown, "Ctrl+=")
+        # Fullscreen and back keeps the new scale.
+        self.key("F11")
+        self.wait_for_client(program, Geometry(0, 0, *SCREEN), "F11")
+        self.key("F11")
+        self.wait_for_client(program, grown, "the second F11")
         count = len(wait_for_drawn_steps(program, 5))
         self.key("ctrl+minus")
         self.key("ctrl+minus")
