@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
@@ -145,7 +146,8 @@ struct PressRun {
   std::size_t copies = 0;
 };
 
-PressRun run_pressing(OpenResult result, std::uint32_t seed, const std::string& name) {
+PressRun run_pressing(OpenResult result, std::uint32_t seed, const std::string& name,
+                      void (*press)(FakeKeyboard&, int) = press_by_script) {
   FakeProgramPlatform platform;
   platform.audio.set_open_result(result);
   std::ostringstream errors;
@@ -161,7 +163,7 @@ PressRun run_pressing(OpenResult result, std::uint32_t seed, const std::string& 
     TForm1 form(definition, platform, application, options, &trace_file);
     form.shown(276, 90);
     for (int step = 1; step <= 300; ++step) {
-      press_by_script(platform.keyboard_device, step);
+      press(platform.keyboard_device, step);
       form.DXTimer1Timer(form.DXTimer1, 1);
       if (platform.audio.is_open()) platform.audio.pull(64);
     }
@@ -186,6 +188,29 @@ TEST(PressSounds, WithoutAnOutputThePressesDrawAndMoveAsWithOne) {
     EXPECT_GT(with_sound.copies, 3u) << "overlapping presses made copies";
     EXPECT_EQ(silent.copies, 0u) << "without an output nothing plays";
   }
+}
+
+// The script's presses, and the keys the window takes for itself, held now and then: Enter (of
+// Alt+Enter), Alt, Control, F11, = and -.
+void press_with_window_keys(FakeKeyboard& keyboard, int step) {
+  press_by_script(keyboard, step);
+  constexpr std::uint8_t kWindowKeys[] = {0x0D, 0x12, 0x11, 0x7A, 0xBB, 0xBD};
+  for (std::size_t i = 0; i < std::size(kWindowKeys); ++i) {
+    const int phase = (step + static_cast<int>(i) * 3) % 11;
+    if (phase == 0) keyboard.press(kWindowKeys[i]);
+    if (phase == 4) keyboard.release(kWindowKeys[i]);
+  }
+}
+
+// The toy's keyboard sees the window's keys too, and they change nothing in it: Enter sets a
+// button that nothing reads, the others are in no row of the key table.
+TEST(PressSounds, TheWindowsOwnKeysChangeNothingInTheToy) {
+  const PressRun plain = run_pressing(OpenResult::Opened, 3, "plain");
+  const PressRun with_keys =
+      run_pressing(OpenResult::Opened, 3, "window-keys", press_with_window_keys);
+  ASSERT_EQ(plain.trace.size(), 300u);
+  EXPECT_EQ(with_keys.trace, plain.trace);
+  EXPECT_EQ(with_keys.copies, plain.copies);
 }
 
 }  // namespace
