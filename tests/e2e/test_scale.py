@@ -70,6 +70,11 @@ class Scaling(unittest.TestCase):
         self.window = program.wait_for_window()
         return program
 
+    def wait_for_stored_place(self, program: Program, what: str) -> None:
+        harness.poll(lambda: program.outer_geometry() == STORED_OUTER, 3.0,
+                     f"{what}: the outer frame is at {program.outer_geometry()}, not "
+                     f"{STORED_OUTER}")
+
     def key(self, keys: str) -> None:
         self.display.command(["xdotool", "key", "--window", self.window, keys])
 
@@ -109,8 +114,7 @@ class Scaling(unittest.TestCase):
 
     def test_f11_fills_the_screen_and_a_second_f11_puts_the_window_back(self):
         program = self.start()
-        harness.poll(lambda: program.outer_geometry() == STORED_OUTER, 3.0,
-                     "the window never reached its stored place")
+        self.wait_for_stored_place(program, "the start")
         self.key("F11")
         self.wait_for_client(program, Geometry(0, 0, *SCREEN), "F11")
         wait_for_drawn_steps(program, 10, after=len(records_of(program)))
@@ -124,20 +128,17 @@ class Scaling(unittest.TestCase):
         inside = screen.crop(left, top, shown_width, shown_height)
         self.assertGreater(len(inside.colours()), 4, "the surface is not shown in the middle")
         self.key("F11")
-        harness.poll(lambda: program.outer_geometry() == STORED_OUTER, 3.0,
-                     f"the second F11 left the window at {program.outer_geometry()}")
+        self.wait_for_stored_place(program, "the second F11")
         wait_for_drawn_steps(program, 5, after=len(records_of(program)))
         self.assert_surface_kept(program)
 
     def test_alt_enter_toggles_fullscreen_and_the_toy_takes_no_press(self):
         program = self.start()
-        harness.poll(lambda: program.outer_geometry() == STORED_OUTER, 3.0,
-                     "the window never reached its stored place")
+        self.wait_for_stored_place(program, "the start")
         self.key("alt+Return")
         self.wait_for_client(program, Geometry(0, 0, *SCREEN), "Alt+Enter")
         self.key("alt+KP_Enter")
-        harness.poll(lambda: program.outer_geometry() == STORED_OUTER, 3.0,
-                     "the second Alt+Enter did not put the window back")
+        self.wait_for_stored_place(program, "the second Alt+Enter")
         wait_for_drawn_steps(program, 5, after=len(records_of(program)))
         # Enter is a key of the toy's table, but nothing reads its state: no sound, no change.
         records = records_of(program)
