@@ -9,18 +9,26 @@ namespace zarvel {
 namespace {
 
 template <int kBytes>
+void repeat(std::uint32_t value, int columns, std::byte*& to) {
+  for (int i = 0; i < columns; ++i, to += kBytes) store_pixel<kBytes>(to, value);
+}
+
+template <int kBytes>
 void blow_up(const std::byte* from, int factor, int first, int count, std::byte* to) {
   const std::byte* pixel = from + static_cast<std::ptrdiff_t>(first / factor) * kBytes;
-  // The first block may be cut on its left, the last on its right.
-  int run = factor - first % factor;
-  while (count > 0) {
-    const int columns = std::min(run, count);
-    const std::uint32_t value = load_pixel<kBytes>(pixel);
-    for (int i = 0; i < columns; ++i, to += kBytes) store_pixel<kBytes>(to, value);
+  // The first block may be cut on its left...
+  if (const int cut = first % factor; cut != 0) {
+    const int columns = std::min(factor - cut, count);
+    repeat<kBytes>(load_pixel<kBytes>(pixel), columns, to);
     count -= columns;
     pixel += kBytes;
-    run = factor;
   }
+  // ...the whole blocks...
+  for (; count >= factor; count -= factor, pixel += kBytes) {
+    repeat<kBytes>(load_pixel<kBytes>(pixel), factor, to);
+  }
+  // ...and the last one on its right.
+  if (count > 0) repeat<kBytes>(load_pixel<kBytes>(pixel), count, to);
 }
 
 }  // namespace
