@@ -2,12 +2,14 @@
 presses them: Ctrl+= and Ctrl+- change the scale by one step, F11 and Alt+Enter toggle
 fullscreen (the surface at the largest factor that fits, centred, the rest black) and leave it
 for the window's old place and size; --fullscreen starts in it; --scale auto follows the
-screen. The drawing surface keeps its size in surface pixels throughout.
+screen; pictures and screenshots are saved as shown. The drawing surface keeps its size in
+surface pixels throughout.
 
 Run: python3 tests/e2e/test_scale.py --program build/app/zarvel   (or: ctest -R e2e_scale)
 """
 
-import time
+import os
+import tempfile
 import unittest
 
 import harness
@@ -42,6 +44,18 @@ def unscaled_frame(seed: int, steps: int) -> harness.Image:
     if result.exit_code != 0:
         raise AssertionError(f"the unscaled run failed: {result}")
     return images[0]
+
+
+def in_blocks(image: harness.Image, factor: int) -> bool:
+    """Whether the image is made of factor x factor blocks of one colour each."""
+    width, height = image.width // factor, image.height // factor
+    if (width * factor, height * factor) != (image.width, image.height):
+        return False
+    corners = bytearray()
+    for y in range(height):
+        for x in range(width):
+            corners += image.rgb[(y * factor * image.width + x * factor) * 3:][:3]
+    return harness.Image(width, height, bytes(corners)).blown_up(factor).rgb == image.rgb
 
 
 def pixels_outside(image: harness.Image, x: int, y: int, width: int, height: int) -> int:
@@ -157,6 +171,24 @@ class Scaling(unittest.TestCase):
         shot = harness.read_png(program.file("shot.png"))
         self.assertEqual(shot.count_differences(unscaled_frame(3, steps).blown_up(4)), 0,
                          "the screenshot is not the unscaled frame in 4 x 4 blocks")
+
+
+    def test_a_picture_key_saves_the_frame_as_shown(self):
+        with tempfile.TemporaryDirectory(prefix="zarvel-e2e-home-") as home:
+            environment = {"HOME": home, "XDG_CONFIG_HOME": None, "XDG_PICTURES_DIR": None}
+            program = Program(["--trace", TRACE, "--scale", "2"], display=self.display,
+                              audio=Audio.DUMMY, environment=environment)
+            self.addCleanup(program.close)
+            self.window = program.wait_for_window()
+            wait_for_drawn_steps(program, 5)
+            self.key("F12")
+            path = harness.poll(lambda: open(program.file("stdout.txt")).read().strip(), 5.0,
+                                "F12 printed no path")
+            self.assertEqual(os.path.dirname(path), os.path.join(home, "Pictures"))
+            picture = harness.read_png(path)
+        self.assertEqual([picture.width, picture.height], [2 * side for side in SURFACE])
+        self.assertTrue(in_blocks(picture, 2), "the picture is not made of 2 x 2 blocks")
+        self.assertGreater(len(picture.colours()), 4)
 
 
 class AutomaticScale(unittest.TestCase):
