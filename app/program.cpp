@@ -94,10 +94,9 @@ struct RunFiles {
 };
 
 // The run's files at its end: the last drawn frame as a PNG (at the scale it was shown at), the
-// recording's last frame, and
-// the trace closed. Each is finished and reported on its own, so one failing never hides the
-// others, and then let go, so that a second call does nothing. Returns false, after a line on
-// `errors` for each, when one of them could not be written.
+// recording's last frame, and the trace closed. Each is finished and reported on its own, so
+// one failing never hides the others, and then let go, so that a second call does nothing.
+// Returns false, after a line on `errors` for each, when one of them could not be written.
 bool save_run_files(RunFiles& files, TForm1& form, const DisplayDevice& display,
                     const MillisecondClock& clock, std::ostream& errors) {
   bool saved = true;
