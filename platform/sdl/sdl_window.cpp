@@ -241,9 +241,19 @@ struct SdlWindow::State {
   }
 
   // Ctrl+= and Ctrl+-: the surface keeps its size and the window takes the new scale's, while
-  // it fits on the screen. Fullscreen, the screen chooses the factor: the keys do nothing.
+  // it fits on the screen. A maximised window keeps its size instead, and the surface takes the
+  // new scale's share of it. Fullscreen, the screen chooses the factor: the keys do nothing.
   void change_scale(int step) {
     if (fullscreen) return;
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0) {
+      const int next = std::clamp(scale + step, 1, kLargestScale);
+      if (next == scale) return;
+      scale = next;
+      WindowEvent resized{WindowEventKind::Resized, client_width, client_height};
+      to_surface(resized);
+      made = resized;
+      return;
+    }
     const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
     SDL_Rect room{0, 0, kLargestSurfaceSide, kLargestSurfaceSide};
     if (SDL_GetDisplayUsableBounds(display, &room) != 0) {
@@ -257,13 +267,6 @@ struct SdlWindow::State {
                                    room.w - left - right, room.h - top - bottom);
     if (next == scale) return;
     scale = next;
-    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0) {
-      // A maximised window keeps its size: the surface takes the new scale's share of it.
-      WindowEvent resized{WindowEventKind::Resized, client_width, client_height};
-      to_surface(resized);
-      made = resized;
-      return;
-    }
     // SDL queues the size change at once; the window manager's answer follows it.
     SDL_SetWindowSize(window, surface_width * scale, surface_height * scale);
   }

@@ -126,6 +126,26 @@ class Scaling(unittest.TestCase):
         self.assert_surface_kept(program)
         self.assertTrue(all(r["sound"] is None for r in records_of(program)))
 
+    def test_a_maximised_window_keeps_its_size_and_the_surface_takes_the_new_scale(self):
+        program = self.start()
+        self.wait_for_stored_place(program, "the start")
+        self.display.command(["wmctrl", "-i", "-r", self.window, "-b",
+                              "add,maximized_vert,maximized_horz"])
+        maximised = harness.poll(
+            lambda: (lambda client: client if client.width > 2 * SURFACE[0] else None)(
+                program.client_geometry()), 3.0, "the window was not maximised")
+
+        def surface_of_last_step():
+            records = records_of(program)
+            return records[-1]["size"] if records else None
+        harness.poll(lambda: surface_of_last_step() == [maximised.width, maximised.height],
+                     3.0, "the surface did not take the maximised size")
+        self.key("ctrl+equal")
+        halved = [maximised.width // 2, maximised.height // 2]
+        harness.poll(lambda: surface_of_last_step() == halved, 3.0,
+                     f"Ctrl+= left the surface at {surface_of_last_step()}, not {halved}")
+        self.assertEqual(program.client_geometry(), maximised)
+
     def test_f11_fills_the_screen_and_a_second_f11_puts_the_window_back(self):
         program = self.start()
         self.wait_for_stored_place(program, "the start")
