@@ -23,8 +23,11 @@ class NoErrorBox final : public ErrorBox {
 
 class SdlProgramPlatform final : public ProgramPlatform {
  public:
-  SdlProgramPlatform(DisplayMode mode, HeadlessSurface headless)
-      : mode_(mode), headless_(headless), headless_display_(PixelFormat::Xrgb8888, headless.scale) {
+  SdlProgramPlatform(DisplayMode mode, HeadlessSurface headless, std::string_view desktop_name)
+      : mode_(mode),
+        headless_(headless),
+        library_(desktop_name),
+        headless_display_(PixelFormat::Xrgb8888, headless.scale) {
     audio_ = make_sdl_audio_output();
     joystick_ = make_sdl_joystick();
     if (mode_ == DisplayMode::Window) keyboard_ = make_sdl_keyboard();
@@ -79,6 +82,7 @@ class SdlProgramPlatform final : public ProgramPlatform {
   DisplayMode mode_;
   HeadlessSurface headless_;
   // Before SDL starts and after it has ended: no sound library's complaints on the terminal.
+  // Nothing before the library starts a thread (the text renderer's font finder does).
   AlsaMessagesSilenced alsa_messages_;
   SdlLibrary library_;
   SystemClock clock_;
@@ -97,8 +101,9 @@ class SdlProgramPlatform final : public ProgramPlatform {
 }  // namespace
 
 std::unique_ptr<ProgramPlatform> make_sdl_program_platform(DisplayMode mode,
-                                                           HeadlessSurface headless) {
-  return std::make_unique<SdlProgramPlatform>(mode, headless);
+                                                           HeadlessSurface headless,
+                                                           std::string_view desktop_name) {
+  return std::make_unique<SdlProgramPlatform>(mode, headless, desktop_name);
 }
 
 }  // namespace zarvel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "platform/program_platform.h"
 
@@ -17,8 +18,11 @@ struct HeadlessSurface {
   int scale = 1;
 };
 
-// Raises EOSError when SDL itself cannot start.
+// Raises EOSError when SDL itself cannot start. `desktop_name` names the window's class (the
+// desktop entry's StartupWMClass); it is given here, before any thread starts, because SDL
+// reads it from the environment.
 std::unique_ptr<ProgramPlatform> make_sdl_program_platform(DisplayMode mode,
-                                                           HeadlessSurface headless);
+                                                           HeadlessSurface headless,
+                                                           std::string_view desktop_name);
 
 }  // namespace zarvel

@@ -65,8 +65,16 @@ int automatic_scale_for(const WindowSettings& settings) {
 
 }  // namespace
 
-SdlLibrary::SdlLibrary() {
+SdlLibrary::SdlLibrary(std::string_view desktop_name) {
   keep_session_bus_from_autolaunching();
+  if (!desktop_name.empty()) {
+    // SDL names the window's class after the executable unless told otherwise, and reads the
+    // name from these variables (not hints) when it makes the window: the desktop entry's
+    // StartupWMClass must match it, whatever the executable is called.
+    const std::string name(desktop_name);
+    ::setenv("SDL_VIDEO_X11_WMCLASS", name.c_str(), 1);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", name.c_str(), 1);
+  }
   // SDL's own handlers turn only SIGINT and SIGTERM into a quit request, and not while an
   // error box is up: ours do it for SIGHUP too, and end the box.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -303,14 +311,8 @@ void SdlErrorBox::show(std::string_view caption, std::string_view text) {
 
 SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<State>()) {
   state_->settings = settings;
-  if (!settings.desktop_name.empty()) {
-    // SDL names the window's class after the executable unless told otherwise, and reads the
-    // name from these variables (not hints) when it makes the window: the desktop entry's
-    // StartupWMClass must match it, whatever the executable is called.
-    ::setenv("SDL_VIDEO_X11_WMCLASS", settings.desktop_name.c_str(), 1);
-    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", settings.desktop_name.c_str(), 1);
-    SDL_SetHint(SDL_HINT_APP_NAME, settings.desktop_name.c_str());
-  }
+  // The window class itself was named by SdlLibrary, before any thread started.
+  if (!settings.desktop_name.empty()) SDL_SetHint(SDL_HINT_APP_NAME, settings.desktop_name.c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw EOSError(std::string("Cannot open the display: ") + SDL_GetError());
   }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/display_device.h"
@@ -20,11 +21,15 @@ namespace zarvel {
 class SdlStopSignals;
 
 // Owns SDL's lifetime for the process: SDL_Init on construction, SDL_Quit on destruction; and
-// with it the process-wide settings SDL needs first (no session bus of its own, our handling
-// of the stop signals).
+// with it the process-wide settings SDL needs first (no session bus of its own, the name the
+// desktop knows the window's class by, our handling of the stop signals). Who makes it: the
+// platform, before any thread of the program starts, since some of those settings are
+// environment variables and setenv may not run beside another thread's getenv.
 class SdlLibrary {
  public:
-  SdlLibrary();
+  // `desktop_name`: the window class's name (the desktop entry's StartupWMClass); empty for
+  // SDL's default, the executable's name.
+  explicit SdlLibrary(std::string_view desktop_name);
   ~SdlLibrary();
   SdlLibrary(const SdlLibrary&) = delete;
   SdlLibrary& operator=(const SdlLibrary&) = delete;

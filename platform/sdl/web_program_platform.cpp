@@ -97,7 +97,8 @@ class WebProgramPlatform final : public ProgramPlatform {
 // run's surface has (276 x 90 by default: the drawing control's stored size, the client area of
 // the original window, where the desktop's window manager adds its own frame to the stored
 // outer size). The page scales the canvas itself (its scale= parameter), crisply.
-std::unique_ptr<ProgramPlatform> make_sdl_program_platform(DisplayMode, HeadlessSurface headless) {
+std::unique_ptr<ProgramPlatform> make_sdl_program_platform(DisplayMode, HeadlessSurface headless,
+                                                           std::string_view) {
   return std::make_unique<WebProgramPlatform>(headless.width, headless.height);
 }
 
