@@ -13,9 +13,9 @@ enum class DisplayMode : std::uint8_t { Window, Headless };
 
 // The off-screen surface of a headless run: its size, and the scale its frames are saved at.
 struct HeadlessSurface {
-  int width = 276;
-  int height = 90;
-  int scale = 1;
+  int width;
+  int height;
+  int scale;
 };
 
 // Raises EOSError when SDL itself cannot start. `desktop_name` names the window's class (the

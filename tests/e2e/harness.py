@@ -51,6 +51,7 @@ The pieces:
   .wait_with_usage() also returns what the run cost: Usage(seconds, peak_megabytes).
 - run(args, display=None, audio=Audio.DUMMY, environment=None, timeout, keep=None): start,
   wait, and return the Result in one call; keep(program) may read its files before they go.
+- headless_frame(args): the --screenshot of a --headless run with these arguments, as an Image.
 - stop(process): ends a process that the harness started (another X client, say) early.
 - require_tool(name): a tool's path, or HarnessError naming scripts/install-deps --tests.
 - read_png(path) -> Image (8-bit grey, grey and alpha, RGB, RGBA and palette PNGs,
@@ -723,6 +724,17 @@ def run(arguments: Sequence[str] = (), display: Optional[Display] = None,
         if keep is not None:
             keep(program)
         return result
+
+
+def headless_frame(arguments: Sequence[str]) -> "Image":
+    """The last drawn frame of a run without a window (--headless and `arguments`), as its
+    --screenshot saves it; AssertionError when that run fails."""
+    images = []
+    result = run(["--headless", *arguments, "--screenshot", "headless.png"],
+                 keep=lambda program: images.append(read_png(program.file("headless.png"))))
+    if result.exit_code != 0:
+        raise AssertionError(f"the headless run {arguments} failed: {result}")
+    return images[0]
 
 
 # ---------------------------------------------------------------------------------------------

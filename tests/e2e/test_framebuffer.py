@@ -56,14 +56,10 @@ class PresentChecks:
                         "the surface was not of the unscaled client size all along")
         # The same seed, size and format without a window: its frame at the same drawn step.
         steps = sum(1 for r in records if r["drawn"])
-        unscaled = []
-        result = harness.run(["--headless", "--seed", "5", "--bpp", "8" if self.DEPTH == 8 else "32",
-                              "--size", "x".join(map(str, CLIENT_SIZE)), "--frames", str(steps),
-                              "--screenshot", "unscaled.png"],
-                             keep=lambda run: unscaled.append(harness.read_png(
-                                 run.file("unscaled.png"))))
-        self.assertEqual(result.exit_code, 0, result.stderr)
-        self.assertEqual(drawn.count_differences(unscaled[0].blown_up(3)), 0,
+        unscaled = harness.headless_frame(
+            ["--seed", "5", "--bpp", "8" if self.DEPTH == 8 else "32",
+             "--size", "x".join(map(str, CLIENT_SIZE)), "--frames", str(steps)])
+        self.assertEqual(drawn.count_differences(unscaled.blown_up(3)), 0,
                          "the scaled frame is not the unscaled one in 3 x 3 blocks")
 
     def check_run(self, arguments: list, shown_from_drawn) -> tuple:

@@ -36,14 +36,8 @@ def wait_for_drawn_steps(program: Program, count: int, after: int = 0) -> list:
 def unscaled_frame(seed: int, steps: int) -> harness.Image:
     """The frame a run without a window draws at `steps` with this seed, at the window's
     surface size."""
-    images = []
-    result = harness.run(["--headless", "--seed", str(seed), "--size", "x".join(map(str, SURFACE)),
-                          "--frames", str(steps), "--screenshot", "unscaled.png"],
-                         keep=lambda run: images.append(harness.read_png(
-                             run.file("unscaled.png"))))
-    if result.exit_code != 0:
-        raise AssertionError(f"the unscaled run failed: {result}")
-    return images[0]
+    return harness.headless_frame(["--seed", str(seed), "--size", "x".join(map(str, SURFACE)),
+                                   "--frames", str(steps)])
 
 
 def in_blocks(image: harness.Image, factor: int) -> bool:

@@ -349,11 +349,10 @@ class ScaledOutput(unittest.TestCase):
                 records = trace(program)
                 self.assertTrue(all(r["size"] == CLIENT_SIZE and r["drawn"] for r in records))
                 shot = harness.read_png(program.file("shot.png"))
-        unscaled = []
-        harness.run(["--headless", "--seed", "2", "--size", "x".join(map(str, CLIENT_SIZE)),
-                     "--frames", str(len(records)), "--screenshot", "unscaled.png"],
-                    keep=lambda run: unscaled.append(harness.read_png(run.file("unscaled.png"))))
-        self.assertEqual(shot.count_differences(unscaled[0].blown_up(2)), 0,
+        unscaled = harness.headless_frame(["--seed", "2", "--size",
+                                           "x".join(map(str, CLIENT_SIZE)), "--frames",
+                                           str(len(records))])
+        self.assertEqual(shot.count_differences(unscaled.blown_up(2)), 0,
                          "the frame is not the unscaled one in 2 x 2 blocks")
 
 

@@ -23,14 +23,9 @@ def caption_mask(width: int, height: int) -> set:
     fists lie elsewhere. The caption is written last, so nothing covers it in any frame."""
     masks = []
     for frames in (1, 45, 97):
-        images = []
-        result = harness.run(["--headless", "--size", f"{width}x{height}", "--seed", "1",
-                              "--frames", str(frames), "--screenshot", "shot.png"],
-                             keep=lambda program: images.append(harness.read_png(
-                                 program.file("shot.png"))))
-        if result.exit_code != 0:
-            raise AssertionError(f"the headless run for the caption failed: {result}")
-        masks.append(white_pixels(images[0], height - CAPTION_ROWS))
+        image = harness.headless_frame(["--size", f"{width}x{height}", "--seed", "1",
+                                        "--frames", str(frames)])
+        masks.append(white_pixels(image, height - CAPTION_ROWS))
     return set.intersection(*masks)
 
 
