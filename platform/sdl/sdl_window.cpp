@@ -130,7 +130,6 @@ struct SdlWindow::State {
   int client_height = 1;
   int pixel_width = 1;
   int pixel_height = 1;
-  int pixel_ratio = 1;
   int shown_scale = 1;  // at the last present, in pixels
   // A size change the window made itself (a new scale on a maximised window): the next event.
   std::optional<WindowEvent> made;
@@ -144,7 +143,6 @@ struct SdlWindow::State {
   void measure() {
     SDL_GetWindowSize(window, &client_width, &client_height);
     SDL_GetWindowSizeInPixels(window, &pixel_width, &pixel_height);
-    pixel_ratio = client_width > 0 ? std::max(pixel_width / client_width, 1) : 1;
   }
 
   // Where a back surface of this size goes in the client area, in pixels, at what factor, and
@@ -157,7 +155,11 @@ struct SdlWindow::State {
     Rgb around;
   };
   Shown shown(int width, int height) const {
-    if (!fullscreen) return {0, 0, scale * pixel_ratio, background};
+    if (!fullscreen) {
+      // Where the output is scaled, each of the window's units is several pixels.
+      const int pixel_ratio = client_width > 0 ? std::max(pixel_width / client_width, 1) : 1;
+      return {0, 0, scale * pixel_ratio, background};
+    }
     const int factor = fitting_scale(width, height, pixel_width, pixel_height);
     return {centred(pixel_width, width * factor), centred(pixel_height, height * factor), factor,
             clBlack};
