@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   try {
     options = parse_command_line(arguments);
   } catch (const CommandLineError& error) {
-    std::cerr << "zarvel: " << error.what() << '\n';
+    std::cerr << kProgramName << ": " << error.what() << '\n';
     return 2;
   }
   if (options.action == CommandLine::Action::ShowHelp) {

@@ -20,7 +20,7 @@ namespace {
 
 // A file that cannot be written: one line, no box (a file of the run also gives exit code 1).
 void report_file_error(const std::exception& error, std::ostream& errors) {
-  errors << kApplicationTitle << ": " << with_full_stop(error.what()) << std::endl;
+  errors << kProgramName << ": " << with_full_stop(error.what()) << std::endl;
 }
 
 // PrintScreen or F12: the last drawn frame, as --screenshot saves it, in a new file of the
@@ -139,7 +139,7 @@ class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
       : files_(files), form_(form), platform_(platform), errors_(errors) {}
   void display_lost(std::string_view reason) noexcept override {
     try {
-      errors_ << kApplicationTitle << ": " << with_full_stop(reason) << std::endl;
+      errors_ << kProgramName << ": " << with_full_stop(reason) << std::endl;
     } catch (...) {
     }
     // The display device's scale is a number the window keeps: asking it calls no display.
@@ -165,6 +165,7 @@ class ProgramRun final : public MessageLoop {
         application_(platform.error_box(), errors),
         on_display_loss_(files_, form_, platform, errors) {
     application_.Title = std::string(kApplicationTitle);
+    application_.ProgramName = std::string(kProgramName);
   }
 
   // Everything up to the first showing. An exit code when that ended the program already.
@@ -234,7 +235,7 @@ class ProgramRun final : public MessageLoop {
 }  // namespace
 
 std::string start_up_error_line(std::string_view message) {
-  return std::string(kApplicationTitle) + ": " + with_full_stop(message);
+  return std::string(kProgramName) + ": " + with_full_stop(message);
 }
 
 int run_program(const CommandLine& options, ProgramPlatform& platform,

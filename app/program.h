@@ -11,7 +11,10 @@
 
 namespace zarvel {
 
+// The application's title: the caption of every error box.
 inline constexpr std::string_view kApplicationTitle = "zarvel!";
+// The program's name, which begins every line it prints on standard error.
+inline constexpr std::string_view kProgramName = "zarvel";
 inline constexpr std::string_view kStartUpErrorCaption = "Application Error";
 // The name of the installed desktop entry (zarvel.desktop), its icons and its AppStream
 // metadata; the window's class is given this name, which the entry's StartupWMClass holds.

@@ -92,7 +92,7 @@ void TApplication::dispatch(const WindowEvent& event, WindowEventHandler& window
 void TApplication::show_exception(const std::exception& error) {
   if (dynamic_cast<const EAbort*>(&error) != nullptr) return;
   const std::string text = with_full_stop(error.what());
-  error_stream_ << Title << ": " << text << std::endl;
+  error_stream_ << ProgramName << ": " << text << std::endl;
   error_box_.show(Title, text);
 }
 

@@ -47,6 +47,9 @@ class TApplication {
   TApplication(ErrorBox& error_box, std::ostream& error_stream);
 
   std::string Title;
+  // The name each line on the error stream begins with: the program's own, as a terminal user
+  // knows it (the box keeps Title as its caption).
+  std::string ProgramName;
 
   // Active from creation until told otherwise; then follows the activation notices.
   bool active() const { return active_; }
@@ -77,7 +80,7 @@ class TApplication {
   bool terminated() const { return terminated_; }
 
   // The application's default handler: nothing for EAbort; otherwise the message with its
-  // full stop in the error box captioned Title, and on the error stream. Returns when the box
+  // full stop in the error box captioned Title, and on the error stream after ProgramName. Returns when the box
   // is closed, and the program goes on.
   void show_exception(const std::exception& error);
 

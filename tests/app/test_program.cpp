@@ -143,7 +143,7 @@ TEST(Program, StartUpErrorsEndWithExitCodeOneAndTheApplicationErrorBox) {
         0u);
     // Standard error has the message alone, in plain words: no class name.
     const std::string& box = platform.box.shown[0].text;
-    EXPECT_EQ(errors.str(), "zarvel!: " + box.substr(box.find(": ") + 2) + "\n");
+    EXPECT_EQ(errors.str(), "zarvel: " + box.substr(box.find(": ") + 2) + "\n");
     EXPECT_FALSE(platform.shown) << "the window is never shown";
   }
 }
@@ -231,7 +231,7 @@ TEST(Program, ALostDisplaySavesTheFilesAndSaysWhyBeforeTheProcessEnds) {
     platform.display_loss_handler->display_lost("Lost the connection to the display :9");
     lost = true;
     // The real platform ends the process here; what the handler left is all there is.
-    EXPECT_EQ(errors.str(), "zarvel!: Lost the connection to the display :9.\n");
+    EXPECT_EQ(errors.str(), "zarvel: Lost the connection to the display :9.\n");
     EXPECT_EQ(png_size(shot), std::make_pair(276, 90));
     EXPECT_TRUE(is_whole_gif(recording)) << "the recording ends with its trailer";
     const std::vector<std::string> lines = read_lines(trace);
@@ -314,7 +314,7 @@ TEST(Program, FilesThatCannotBeMadeEndTheProgramBeforeTheWindowOpens) {
     std::ostringstream errors;
     EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 1);
     const std::string reason = c.named == "/" ? "Is a directory" : "No such file or directory";
-    EXPECT_EQ(errors.str(), "zarvel!: Cannot write " + c.named + ": " + reason + ".\n");
+    EXPECT_EQ(errors.str(), "zarvel: Cannot write " + c.named + ": " + reason + ".\n");
     EXPECT_FALSE(platform.window_open);
     EXPECT_TRUE(platform.box.shown.empty());
     EXPECT_FALSE(std::filesystem::exists(kept)) << "the screenshot made before is not left behind";
@@ -339,8 +339,8 @@ TEST(Program, WriteFailuresAreEachReportedWithTheirReason) {
     std::ostringstream errors;
     EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 1);
     const std::string screenshot_line =
-        "zarvel!: Cannot write " + link.string() + ": No space left on device.\n";
-    const std::string trace_line = "zarvel!: Cannot write /dev/full: No space left on device.\n";
+        "zarvel: Cannot write " + link.string() + ": No space left on device.\n";
+    const std::string trace_line = "zarvel: Cannot write /dev/full: No space left on device.\n";
     EXPECT_EQ(errors.str(), (c.screenshot ? screenshot_line : "") + (c.trace ? trace_line : ""));
     EXPECT_EQ(platform.fake_display().presentations.size(), 3u) << "the run goes on to its end";
   }
@@ -357,7 +357,7 @@ TEST(Program, NoDrawnFrameLeavesNoScreenshotFile) {
   options.screenshot = shot.string();
   std::ostringstream errors;
   EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 1);
-  EXPECT_NE(errors.str().find("zarvel!: No frame was drawn, so there is no screenshot for " +
+  EXPECT_NE(errors.str().find("zarvel: No frame was drawn, so there is no screenshot for " +
                               shot.string() + ".\n"),
             std::string::npos)
       << errors.str();

@@ -114,11 +114,12 @@ TEST_F(DrawFixture, EachFailingSetUpStepShowsItsErrorAndLeavesTheSurfaceFailed) 
       std::ostringstream row_errors;
       TApplication app{row_box, row_errors};
       app.Title = "zarvel!";
+      app.ProgramName = "zarvel";
       app.show_exception(error);
       ASSERT_EQ(row_box.shown.size(), 1u);
       EXPECT_EQ(row_box.shown[0].caption, "zarvel!");
       EXPECT_EQ(row_box.shown[0].text, row.box_text);
-      EXPECT_EQ(row_errors.str(), "zarvel!: " + std::string(row.box_text) + "\n");
+      EXPECT_EQ(row_errors.str(), "zarvel: " + std::string(row.box_text) + "\n");
     }
     EXPECT_EQ(surface.state(), DrawState::Failed);
     EXPECT_FALSE(surface.CanDraw());

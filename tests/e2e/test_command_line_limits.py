@@ -79,20 +79,20 @@ BAD_COMMAND_LINES = [
     (["play"], 2, "zarvel: play: unexpected argument (see --help)"),
     # Files: made before anything runs, so these end at once although no --frames is given.
     (["--screenshot", f"{MISSING}/shot.png"], 1,
-     f"zarvel!: Cannot write {MISSING}/shot.png: No such file or directory."),
-    (["--screenshot", "."], 1, "zarvel!: Cannot write .: Is a directory."),
+     f"zarvel: Cannot write {MISSING}/shot.png: No such file or directory."),
+    (["--screenshot", "."], 1, "zarvel: Cannot write .: Is a directory."),
     (["--trace", f"{MISSING}/trace.jsonl"], 1,
-     f"zarvel!: Cannot write {MISSING}/trace.jsonl: No such file or directory."),
+     f"zarvel: Cannot write {MISSING}/trace.jsonl: No such file or directory."),
     (["--record", f"{MISSING}/run.gif"], 1,
-     f"zarvel!: Cannot write {MISSING}/run.gif: No such file or directory."),
-    (["--record", "."], 1, "zarvel!: Cannot write .: Is a directory."),
+     f"zarvel: Cannot write {MISSING}/run.gif: No such file or directory."),
+    (["--record", "."], 1, "zarvel: Cannot write .: Is a directory."),
     # A full device takes the file but not the bytes: the run ends, then says why.
     (["--frames", "3", "--trace", "/dev/full"], 1,
-     "zarvel!: Cannot write /dev/full: No space left on device."),
+     "zarvel: Cannot write /dev/full: No space left on device."),
     (["--frames", "3", "--screenshot", FULL], 1,
-     f"zarvel!: Cannot write {FULL}: No space left on device."),
+     f"zarvel: Cannot write {FULL}: No space left on device."),
     (["--frames", "3", "--record", FULL], 1,
-     f"zarvel!: Cannot write {FULL}: No space left on device."),
+     f"zarvel: Cannot write {FULL}: No space left on device."),
 ]
 
 # Lists and numbers at the limits: accepted, and the run starts (and here ends) at once.
@@ -161,8 +161,8 @@ class CommandLineLimits(unittest.TestCase):
                                   "/dev/full"])
         self.assertEqual(result.exit_code, 1)
         self.assertEqual(result.stderr,
-                         f"zarvel!: Cannot write {self.full}: No space left on device.\n"
-                         "zarvel!: Cannot write /dev/full: No space left on device.\n")
+                         f"zarvel: Cannot write {self.full}: No space left on device.\n"
+                         "zarvel: Cannot write /dev/full: No space left on device.\n")
 
     def test_a_screenshot_costs_a_row_of_memory(self):
         # 4096 x 4096 pixels of 32 bits: the surface itself is 64 MB; two more copies of the

@@ -99,7 +99,7 @@ class StopSignals(FilesChecks):
             result = program.wait(END_TIMEOUT)
             self.assertLess(time.monotonic() - sent, END_TIMEOUT)
             self.assertEqual(result.exit_code, 0, result.stderr)
-            self.assertIn("zarvel!: Surface cannot be made.", result.stderr)
+            self.assertIn("zarvel: Surface cannot be made.", result.stderr)
             self.assertIsNone(self.display.error_box(), "the error box outlived the program")
             after = harness.read_trace(program.file(TRACE))
             self.assertGreater(len(after), before)
@@ -123,7 +123,7 @@ class DisplayLost(FilesChecks):
                         lines = result.stderr.splitlines()
                         self.assertEqual(len(lines), 1, result.stderr)
                         self.assertRegex(lines[0],
-                                         r"^zarvel!: Lost the connection to the display :\d+\.$")
+                                         r"^zarvel: Lost the connection to the display :\d+\.$")
                         self.assert_files_written(program)
 
 

@@ -243,7 +243,7 @@ class WithoutDisplay(CaptionCheck, unittest.TestCase):
         result = harness.run(timeout=5.0)
         self.assertEqual(result.exit_code, 1, result.stderr)
         # In plain words: the box's caption and the exception's class are not for a terminal.
-        self.assertEqual(result.stderr, "zarvel!: Cannot open the display: no display was found.\n")
+        self.assertEqual(result.stderr, "zarvel: Cannot open the display: no display was found.\n")
         self.assertLess(result.seconds, 3.0)
 
     def test_help_version_and_bad_options(self):
