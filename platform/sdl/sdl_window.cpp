@@ -2,8 +2,10 @@
 #include "platform/sdl/sdl_window.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -26,6 +28,37 @@ namespace {
 // How long show() waits for the window manager to frame the window before placing it; later
 // frames are still caught by the event loop.
 constexpr Uint32 kFrameWaitMilliseconds = 500;
+// How long the video start-up may wait for the display's first answers: a server that
+// accepts the connection and never answers would otherwise keep the start waiting for ever.
+// Generous, for a remote display at the end of a slow link (the start-up asks dozens of
+// questions, each a round trip).
+constexpr auto kDisplayAnswerLimit = std::chrono::seconds(10);
+
+std::string environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// What the start-up says when the display did not answer: which display, and the likely cause
+// when the X authority file is one that Xlib can never read to its end (a FIFO, /dev/zero).
+std::string display_unanswered() {
+  const std::string requested = environment_value("SDL_VIDEODRIVER");
+  const std::string x11 = environment_value("DISPLAY");
+  const bool wayland = requested == "wayland" || (x11.empty() && requested.empty());
+  std::string name = wayland ? environment_value("WAYLAND_DISPLAY") : x11;
+  if (wayland && name.empty()) name = "wayland-0";
+  std::string line = "the display " + name + " did not answer within " +
+                     std::to_string(kDisplayAnswerLimit.count()) + " seconds";
+  const std::string authority = environment_value("XAUTHORITY");
+  struct stat status {};
+  struct stat empty {};
+  const bool endless = ::stat(authority.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+                       !(::stat("/dev/null", &empty) == 0 && status.st_rdev == empty.st_rdev);
+  if (!wayland && !authority.empty() && endless) {
+    line += " (XAUTHORITY names " + authority + ", which is not a regular file)";
+  }
+  return line;
+}
 
 bool wait_for_event(SDL_Event& event, std::optional<std::uint32_t> timeout_ms) {
   if (timeout_ms) {
@@ -315,8 +348,11 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
   state_->settings = settings;
   // The window class itself was named by SdlLibrary, before any thread started.
   if (!settings.desktop_name.empty()) SDL_SetHint(SDL_HINT_APP_NAME, settings.desktop_name.c_str());
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw EOSError(std::string("Cannot open the display: ") + SDL_GetError());
+  {
+    const SdlStopSignals::BoundedWait answer(kDisplayAnswerLimit, display_unanswered());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      throw EOSError(std::string("Cannot open the display: ") + SDL_GetError());
+    }
   }
   state_->video_started = true;
   // When no real display answers, SDL falls back on its off-screen driver, whose window nobody
