@@ -57,7 +57,7 @@ constexpr auto kBoxEndInterval = std::chrono::milliseconds(20);
 int g_pipe_read = -1;
 int g_pipe_write = -1;
 std::atomic<bool> g_stop_requested{false};
-std::atomic<int> g_stop_signal{0};  // the first stop signal that came
+std::atomic<int> g_stop_signal{0};   // the first stop signal that came
 std::atomic<pid_t> g_box_thread{0};  // the thread showing an error box, 0 while none is up
 std::array<struct sigaction, kStopSignals.size()> g_previous_actions{};
 
@@ -65,8 +65,9 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
                   std::atomic<pid_t>::is_always_lock_free,
               "the signal handler may touch only lock-free atomics");
 
-// The bounded wait that is on, if any: set by the main thread, read by the watchdog. The lock
-// is held only to copy these.
+// The bounded wait that is on, if any: set by the main thread, read by the watchdog (global
+// like the rest, since a BoundedWait is held where no SdlStopSignals is at hand). The lock is
+// held only to copy these.
 struct BoundedWaitState {
   std::mutex lock;
   std::optional<Clock::time_point> deadline;

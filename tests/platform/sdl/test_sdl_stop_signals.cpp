@@ -43,9 +43,7 @@ class StopWatchdog : public testing::Test {
     started_ = Clock::now();
   }
   void TearDown() override { fs::remove(unfinished_); }
-  double seconds() const {
-    return std::chrono::duration<double>(Clock::now() - started_).count();
-  }
+  double seconds() const { return std::chrono::duration<double>(Clock::now() - started_).count(); }
   fs::path unfinished_;
   Clock::time_point started_;
 };
