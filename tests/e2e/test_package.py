@@ -19,6 +19,7 @@ import gzip
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -42,15 +43,16 @@ def tool(arguments: list, **options) -> subprocess.CompletedProcess:
 def start(arguments: list, log: str, **options) -> subprocess.Popen:
     harness.require_tool(arguments[0])
     with open(log, "w") as output:
+        # A session of its own, so that a build that takes too long is stopped whole.
         return subprocess.Popen(arguments, stdin=subprocess.DEVNULL, stdout=output,
-                                stderr=subprocess.STDOUT, **options)
+                                stderr=subprocess.STDOUT, start_new_session=True, **options)
 
 
 def finish(process: subprocess.Popen, log: str, what: str) -> None:
     try:
         process.wait(timeout=BUILD_TIMEOUT)
     except subprocess.TimeoutExpired:
-        process.kill()
+        os.killpg(process.pid, signal.SIGKILL)
         process.wait()
         raise AssertionError(f"{what} took more than {BUILD_TIMEOUT} s")
     if process.returncode != 0:
@@ -108,8 +110,14 @@ def setUpModule():
     log = os.path.join(folder.name, "program.log")
     runs.append((start(["make", "-C", clones[0], "program", "BUILD=build-run", "JOBS=2"], log,
                        env=environment), log, "make program"))
-    for process, log, what in runs:
-        finish(process, log, what)
+    try:
+        for process, log, what in runs:
+            finish(process, log, what)
+    finally:
+        for process, _, _ in runs:
+            if process.poll() is None:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
     print(f"two packages and the program alone, built at once: {time.monotonic() - started:.0f} s",
           file=sys.stderr)
     packages = [os.path.join(clone, "build", "package") for clone in clones]
@@ -229,6 +237,9 @@ class Package(unittest.TestCase):
                          f"zarvel_{project_version()}_{architecture()}.deb")
         self.assertEqual((self.field("Package"), self.field("Version"), self.field("Section")),
                          ("zarvel", project_version(), "games"))
+        with open(os.path.join(ROOT, "packaging", "CMakeLists.txt")) as file:
+            homepage = re.search(r'set\(ZARVEL_HOMEPAGE_URL "([^"]+)"', file.read()).group(1)
+        self.assertEqual(self.field("Homepage"), homepage)
         depends = {item.split()[0] for item in self.field("Depends").split(", ")}
         for library in ("libsdl2-2.0-0", "libsdl2-ttf-2.0-0", "libpng16-16", "libgif7",
                         "libfontconfig1", "libx11-6", "fonts-dejavu-core"):
