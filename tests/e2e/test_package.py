@@ -176,6 +176,13 @@ class Package(unittest.TestCase):
     def field(self, name: str) -> str:
         return tool(["dpkg-deb", "-f", self.deb, name]).stdout.strip()
 
+    def test_make_package_builds_the_program_alone(self):
+        with open(os.path.join(packages[0], "build.log")) as file:
+            built = set(re.findall(r"Built target (\S+)", file.read()))
+        self.assertIn("zarvel", built)
+        self.assertFalse({name for name in built if re.search(r"test|bench|fuzz|desktop", name)},
+                         built)
+
     def test_lintian_has_nothing_to_say_on_the_packages_or_the_source(self):
         checked = tool(["lintian", "--pedantic", "-E", "-i", "-I", self.deb, self.dbgsym,
                         self.changes])
