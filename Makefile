@@ -2,9 +2,11 @@
 # make test: install what the tests need as well, build everything, then every test (unit, e2e
 # under Xvfb, the browser build in headless Chromium when make web has made it, sanitized unit
 # tests, fuzz smoke runs, a short soak); make unit, e2e, sanitize run one stage of it.
-# make install [PREFIX=/usr/local] [DESTDIR=...]: the program and its desktop entry, icons,
-# manual page, AppStream metadata and licence, in Debian's layout for games (PREFIX/games).
-# make package: the Debian package, BUILD/package/zarvel_1.04_ARCH.deb.
+# make install [PREFIX=/usr/local] [DESTDIR=...]: the program (stripped) and its desktop entry,
+# icons, manual page, AppStream metadata and licence, in Debian's layout for games (PREFIX/games).
+# make package: the Debian package, BUILD/package/zarvel_1.04_ARCH.deb (and zarvel-dbgsym, the
+# source package), built by dpkg-buildpackage from debian/ on a copy of the tree: the program
+# alone, hardened, reproducible (scripts/build-package).
 # make web: the toy as a web page in build-web/; make serve: that page on 127.0.0.1.
 # make fuzz: every fuzzer for FUZZ_SECONDS, merging what it finds into fuzz/corpus/.
 # make soak: the program under ASan and UBSan for SOAK_SECONDS.
@@ -63,12 +65,12 @@ soak: test-deps
 	@scripts/soak $(BUILD) $(SOAK_SECONDS)
 
 install: deps
-	@$(call quiet_build,zarvel zarvel_desktop_files)
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@$(call quiet_build,zarvel)
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
-package: deps
-	@$(call quiet_build,zarvel zarvel_desktop_files)
-	@cd $(BUILD) && { cpack -G DEB -B package >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }; }
+package:
+	@scripts/install-deps --package
+	@scripts/build-package $(BUILD)/package $(JOBS)
 	@ls $(BUILD)/package/zarvel_*.deb
 
 web-deps: deps

@@ -1,9 +1,8 @@
 """zarvel installed like any game: `cmake --install` into a throwaway prefix holds the program
 in games/ and its desktop entry, icons, manual page, AppStream metadata and licence, each valid
 for the tool that checks it (desktop-file-validate, appstreamcli validate --no-net, man -l);
-the installed program runs, and its window's class is the one the desktop entry names. The
-Debian package holds the same tree under /usr, depends on the run-time libraries (not the
-build ones), and its program runs headless once unpacked.
+the installed program runs, and its window's class is the one the desktop entry names.
+(The Debian package is test_package.py's.)
 
 The build directory (ZARVEL_BUILD_DIR, which CTest sets) must be built whole (make test does).
 
@@ -42,8 +41,7 @@ def expected_files(games: str, share: str) -> set:
     files = {f"{games}/zarvel", f"{share}/applications/zarvel.desktop",
              f"{share}/man/man6/zarvel.6.gz", f"{share}/metainfo/{APPSTREAM_ID}.metainfo.xml"}
     files |= {f"{share}/icons/hicolor/{size}x{size}/apps/zarvel.png" for size in ICON_SIZES}
-    files |= {f"{share}/doc/zarvel/{name}"
-              for name in ("LICENSE", "CHANGELOG.md", "README.md", "copyright")}
+    files |= {f"{share}/doc/zarvel/{name}" for name in ("LICENSE", "CHANGELOG.md", "README.md")}
     return files
 
 
@@ -155,55 +153,6 @@ class Installed(unittest.TestCase):
                          env={**os.environ, "DESTDIR": stage})
         self.assertEqual(installed.returncode, 0, installed.stderr)
         self.assertEqual(files_under(stage), expected_files("usr/games", "usr/share"))
-
-
-class Package(unittest.TestCase):
-
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.TemporaryDirectory(prefix="zarvel-e2e-package-")
-        cls.addClassCleanup(cls.folder.cleanup)
-        made = tool(["cpack", "-G", "DEB", "--config",
-                     os.path.join(build_directory(), "CPackConfig.cmake"), "-B", cls.folder.name],
-                    cwd=cls.folder.name)
-        if made.returncode != 0:
-            raise AssertionError(f"cpack failed: {made.stdout} {made.stderr}")
-        packages = [name for name in os.listdir(cls.folder.name) if name.endswith(".deb")]
-        if len(packages) != 1:
-            raise AssertionError(f"cpack made {packages}")
-        cls.package = os.path.join(cls.folder.name, packages[0])
-
-    def field(self, name: str) -> str:
-        return tool(["dpkg-deb", "-f", self.package, name]).stdout.strip()
-
-    def test_its_name_version_and_dependencies(self):
-        architecture = tool(["dpkg", "--print-architecture"]).stdout.strip()
-        self.assertEqual(os.path.basename(self.package), f"zarvel_1.04_{architecture}.deb")
-        self.assertEqual((self.field("Package"), self.field("Version"), self.field("Section")),
-                         ("zarvel", "1.04", "games"))
-        depends = {item.split()[0] for item in self.field("Depends").split(", ")}
-        for library in ("libsdl2-2.0-0", "libsdl2-ttf-2.0-0", "libpng16-16", "libgif7",
-                        "libfontconfig1", "libx11-6", "fonts-dejavu-core"):
-            self.assertIn(library, depends)
-        self.assertFalse([item for item in depends if item.endswith("-dev")], depends)
-
-    def test_it_unpacks_into_a_root_whose_program_runs_headless(self):
-        root = os.path.join(self.folder.name, "root")
-        unpacked = tool(["dpkg-deb", "-x", self.package, root])
-        self.assertEqual(unpacked.returncode, 0, unpacked.stderr)
-        self.assertEqual(files_under(root), expected_files("usr/games", "usr/share"))
-        program = os.path.join(root, "usr", "games", "zarvel")
-        self.assertIn("stripped", tool(["file", "-L", program]).stdout)
-        kept = {}
-
-        def keep(run):
-            kept["image"] = harness.read_png(run.file("shot.png"))
-        result = harness.run(["--headless", "--frames", "30", "--screenshot", "shot.png"],
-                             executable=program, keep=keep)
-        self.assertEqual((result.exit_code, result.stdout, result.stderr), (0, "", ""))
-        self.assertEqual((kept["image"].width, kept["image"].height), (276, 90))
-        version = tool([program, "--version"]).stdout.splitlines()[0]
-        self.assertEqual(version, f"zarvel {self.field('Version')}")
 
 
 if __name__ == "__main__":
