@@ -81,7 +81,14 @@ std::vector<std::uint32_t> outlined_icon(const std::vector<std::uint32_t>& argb,
   std::vector<std::uint32_t> outlined = shape;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      if (opaque(shape[static_cast<std::size_t>(y * size + x)])) continue;
+      if (opaque(shape[static_cast<std::size_t>(y * size + x)])) {
+        // The shape reaching the icon's edge (where resampling ate the picture's margin): the
+        // outline closes there on the shape's own pixels.
+        if (x == 0 || y == 0 || x == size - 1 || y == size - 1) {
+          outlined[static_cast<std::size_t>(y * size + x)] = kIconOutlineColour;
+        }
+        continue;
+      }
       bool near = false;
       for (int row = std::max(0, y - reach); row <= std::min(size - 1, y + reach) && !near; ++row) {
         for (int column = std::max(0, x - reach); column <= std::min(size - 1, x + reach);

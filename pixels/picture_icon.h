@@ -27,7 +27,8 @@ int icon_outline_width(int size, int picture_size);
 // of the result is opaque where at least half of what it covers is, in the colour of the opaque
 // picture pixel it overlaps most. Then every other pixel within icon_outline_width() pixels of an
 // opaque one (in any of the eight directions) becomes the outline, the gaps inside the shape
-// included. At a multiple of the picture's size this is the picture outlined one pixel wide,
+// included; where the shape reaches the icon's edge, its pixels there become the outline. At a
+// multiple of the picture's size this is the picture outlined one pixel wide,
 // each of its pixels made a solid block.
 std::vector<std::uint32_t> outlined_icon(const std::vector<std::uint32_t>& argb, int width,
                                          int height, int size);

@@ -96,7 +96,8 @@ TEST(PictureIcon, OtherSizesKeepWhatCoversHalfOrMoreAndOutlineIt) {
   };
   const std::vector<Case> cases = {
       // Halved: a pixel is opaque where two or more of its four are, in the colour met first
-      // among those that cover most; the one-pixel gap goes.
+      // among those that cover most; the one-pixel gap goes, and the top row's white pixel,
+      // on the icon's edge, is outline.
       {{"........",
         ".##.##..",
         ".##.##..",
@@ -106,7 +107,7 @@ TEST(PictureIcon, OtherSizesKeepWhatCoversHalfOrMoreAndOutlineIt) {
         "........",
         "........"},
        4,
-       {"oo#o",
+       {"oooo",
         "o##o",
         "oroo",
         "ooo."}},
@@ -123,6 +124,14 @@ TEST(PictureIcon, OtherSizesKeepWhatCoversHalfOrMoreAndOutlineIt) {
         "orrrro",
         "oorroo",
         ".oooo."}},
+      // A picture with no margin for the outline: it closes on the picture's own edge pixels.
+      {{"##",
+        "##"},
+       4,
+       {"oooo",
+        "o##o",
+        "o##o",
+        "oooo"}},
   };
   for (const Case& test_case : cases) {
     const int width = static_cast<int>(test_case.picture[0].size());
