@@ -1,7 +1,7 @@
 # make run: install what building and running need, build the program alone, start the toy.
 # make test: install what the tests need as well, build everything, then every test (unit, e2e
-# under Xvfb, the browser build in headless Chromium when make web has made it, sanitized unit
-# tests, fuzz smoke runs, a short soak); make unit, e2e, sanitize run one stage of it.
+# under Xvfb, the browser build in headless Chromium (made first when missing, as make web does),
+# sanitized unit tests, fuzz smoke runs, a short soak); make unit, e2e, sanitize run one stage of it.
 # make install [PREFIX=/usr/local] [DESTDIR=...]: the program (stripped) and its desktop entry,
 # icons, manual page, AppStream metadata and licence, in Debian's layout for games (PREFIX/games).
 # make package: the Debian package, BUILD/package/zarvel_1.04_ARCH.deb (and zarvel-dbgsym, the
@@ -46,7 +46,7 @@ build: test-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVEL_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: build web-deps
 	@scripts/run-tests $(BUILD)
 
 unit: build

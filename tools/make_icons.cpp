@@ -1,19 +1,24 @@
 // zarvel_make_icons: the desktop's icons of the program, made from the icon file of the white
-// fist (the picture the window's own icon is made from) and scaled crisply: each pixel becomes a
-// block of whole pixels (nearest neighbour), so that the 32 x 32 fist keeps its hard edges at
-// every size. Writes OUT/hicolor/NxN/apps/NAME.png for each size, which must be a multiple of
-// the icon's own.
+// fist (the picture the window's own icon is made from) with a dark outline, so that the fist
+// shows on light panels as well as on dark ones. Each size is redrawn from the 32 x 32 fist
+// (outlined_icon: whole pixels, nothing blended, the outline about one fist pixel wide), and
+// the scalable icon is that outlined fist at its own size, one SVG rectangle a run of pixels of
+// one colour in a row, drawn with crisp edges. Writes OUT/hicolor/NxN/apps/NAME.png for each
+// size and OUT/hicolor/scalable/apps/NAME.svg.
 //
 //   zarvel_make_icons <icon.ico> <name> <out-dir> <size>...
 #include <png.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cstddef>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +64,44 @@ void write_png(const fs::path& path, const std::vector<std::uint32_t>& argb, int
   }
 }
 
+// The outlined icon as an SVG document: a path a colour, each run of that colour in a row a
+// rectangle of it, so that the scalable icon is exactly the pixels of the one at its own size.
+std::string svg_document(const std::vector<std::uint32_t>& argb, int size) {
+  std::map<std::uint32_t, std::string> runs_of;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size;) {
+      const std::uint32_t pixel = argb[static_cast<std::size_t>(y * size + x)];
+      int end = x + 1;
+      while (end < size && argb[static_cast<std::size_t>(y * size + end)] == pixel) ++end;
+      if ((pixel >> 24) != 0) {
+        runs_of[pixel & 0xFFFFFFu] += "M" + std::to_string(x) + " " + std::to_string(y) + "h" +
+                                      std::to_string(end - x) + "v1h-" +
+                                      std::to_string(end - x) + "z";
+      }
+      x = end;
+    }
+  }
+  std::ostringstream svg;
+  svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << size
+      << "\" height=\"" << size << "\" viewBox=\"0 0 " << size << " " << size
+      << "\" shape-rendering=\"crispEdges\">\n";
+  for (const auto& [colour, runs] : runs_of) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%06x", static_cast<unsigned>(colour));
+    svg << "<path fill=\"" << hex << "\" d=\"" << runs << "\"/>\n";
+  }
+  svg << "</svg>\n";
+  return svg.str();
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+  std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+  stream << text;
+  stream.close();
+  if (!stream) throw EOSError("cannot write " + path.string());
+}
+
 int parse_size(std::string_view text) {
   int size = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
@@ -78,20 +121,28 @@ int main(int argc, char** argv) {
   try {
     const zarvel::Picture picture =
         zarvel::read_picture_record(zarvel::picture_record_from_ico_file(read_file(argv[1])));
+    if (picture.width != picture.height) {
+      throw EOSError("the icon is " + std::to_string(picture.width) + " x " +
+                     std::to_string(picture.height) + ", not square");
+    }
     const std::vector<std::uint32_t> icon = zarvel::icon_from_picture(picture);
+    const fs::path themes = fs::path(argv[3]) / "hicolor";
+    const std::string file_name = argv[2];
     for (int i = 4; i < argc; ++i) {
       const int size = parse_size(argv[i]);
-      if (picture.width != picture.height || size % picture.width != 0) {
-        throw EOSError(std::to_string(size) + " is not a multiple of the icon's " +
-                       std::to_string(picture.width) + " x " + std::to_string(picture.height));
-      }
-      const int factor = size / picture.width;
+      if (size > 4096) throw EOSError(std::to_string(size) + " is larger than an icon needs");
       const std::string square = std::to_string(size) + "x" + std::to_string(size);
-      const fs::path folder = fs::path(argv[3]) / "hicolor" / square / "apps";
+      const fs::path folder = themes / square / "apps";
       fs::create_directories(folder);
-      write_png(folder / (std::string(argv[2]) + ".png"),
-                zarvel::scaled_icon(icon, picture.width, picture.height, factor), size, size);
+      write_png(folder / (file_name + ".png"),
+                zarvel::outlined_icon(icon, picture.width, picture.height, size), size, size);
     }
+    const fs::path scalable = themes / "scalable" / "apps";
+    fs::create_directories(scalable);
+    write_text(scalable / (file_name + ".svg"),
+               svg_document(zarvel::outlined_icon(icon, picture.width, picture.height,
+                                                  picture.width),
+                            picture.width));
   } catch (const std::exception& error) {
     std::cerr << "zarvel_make_icons: " << error.what() << '\n';
     return 1;

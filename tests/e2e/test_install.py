@@ -16,11 +16,13 @@ import shutil
 import subprocess
 import tempfile
 import unittest
+import xml.etree.ElementTree
 
 import harness
 from harness import Audio, Display, Program, WindowManager
 
-ICON_SIZES = (32, 64, 128, 256)
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+ICON_WHITE, ICON_OUTLINE, ICON_TRANSPARENT = (255, 255, 255), (32, 32, 32), (0, 0, 0)
 APPSTREAM_ID = "example.zarvel.zarvel"
 
 
@@ -41,6 +43,7 @@ def expected_files(games: str, share: str) -> set:
     files = {f"{games}/zarvel", f"{share}/applications/zarvel.desktop",
              f"{share}/man/man6/zarvel.6.gz", f"{share}/metainfo/{APPSTREAM_ID}.metainfo.xml"}
     files |= {f"{share}/icons/hicolor/{size}x{size}/apps/zarvel.png" for size in ICON_SIZES}
+    files.add(f"{share}/icons/hicolor/scalable/apps/zarvel.svg")
     files |= {f"{share}/doc/zarvel/{name}" for name in ("LICENSE", "CHANGELOG.md", "README.md")}
     return files
 
@@ -98,20 +101,54 @@ class Installed(unittest.TestCase):
                 self.assertEqual(program.wait().exit_code, 0)
         self.assertEqual(text.strip(), 'WM_CLASS(STRING) = "zarvel", "zarvel"')
 
-    def test_the_icons_are_the_white_fist_scaled_crisply(self):
-        smallest = None
+    def icon(self, size):
+        return harness.read_png(os.path.join(
+            self.share, "icons", "hicolor", f"{size}x{size}", "apps", "zarvel.png"))
+
+    def test_the_icons_are_the_white_fist_outlined_at_every_size(self):
+        # (The reader drops alpha: transparent pixels read as black, which the outline is not.
+        # The icon tool's own test reads them with their alpha.)
+        smallest = self.icon(32)
         for size in ICON_SIZES:
             with self.subTest(size=size):
-                image = harness.read_png(os.path.join(
-                    self.share, "icons", "hicolor", f"{size}x{size}", "apps", "zarvel.png"))
+                image = self.icon(size)
                 self.assertEqual((image.width, image.height), (size, size))
-                # White fist, transparent (black) elsewhere, and nothing blended in between.
-                self.assertEqual(image.colours(), {(255, 255, 255), (0, 0, 0)})
-                if smallest is None:
-                    smallest = image
-                factor = size // ICON_SIZES[0]
-                self.assertTrue(all(image.pixel(x, y) == smallest.pixel(x // factor, y // factor)
-                                    for y in range(size) for x in range(size)))
+                self.assertEqual(image.colours(), {ICON_WHITE, ICON_OUTLINE, ICON_TRANSPARENT})
+                # The white fist never touches the transparent background: the outline is between.
+                for y in range(size):
+                    for x in range(size):
+                        if image.pixel(x, y) != ICON_WHITE:
+                            continue
+                        around = {image.pixel(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)
+                                  if 0 <= x + dx < size and 0 <= y + dy < size}
+                        self.assertNotIn(ICON_TRANSPARENT, around, (x, y))
+                        self.assertTrue(0 < x < size - 1 and 0 < y < size - 1, (x, y))
+                if size % 32 == 0:
+                    factor = size // 32
+                    self.assertTrue(all(image.pixel(x, y) == smallest.pixel(x // factor, y // factor)
+                                        for y in range(size) for x in range(size)))
+
+    def test_the_scalable_icon_is_the_32_pixel_one_as_crisp_rectangles(self):
+        tree = xml.etree.ElementTree.parse(
+            os.path.join(self.share, "icons", "hicolor", "scalable", "apps", "zarvel.svg"))
+        svg = tree.getroot()
+        namespace = "{http://www.w3.org/2000/svg}"
+        self.assertEqual(svg.tag, namespace + "svg")
+        self.assertEqual(svg.get("viewBox"), "0 0 32 32")
+        self.assertEqual(svg.get("shape-rendering"), "crispEdges")
+        drawn = {}
+        for path in svg.iter(namespace + "path"):
+            colour = tuple(int(path.get("fill")[i:i + 2], 16) for i in (1, 3, 5))
+            runs = re.findall(r"M(\d+) (\d+)h(\d+)v1h-(\d+)z", path.get("d"))
+            self.assertEqual("".join(f"M{x} {y}h{w}v1h-{back}z" for x, y, w, back in runs), path.get("d"))
+            for x, y, width, back in runs:
+                self.assertEqual(width, back)
+                for column in range(int(x), int(x) + int(width)):
+                    self.assertNotIn((column, int(y)), drawn)
+                    drawn[(column, int(y))] = colour
+        image = self.icon(32)
+        self.assertEqual({(x, y): image.pixel(x, y) for y in range(32) for x in range(32)
+                          if image.pixel(x, y) != ICON_TRANSPARENT}, drawn)
 
     def test_the_manual_page_lists_every_option_of_help(self):
         page = os.path.join(self.share, "man", "man6", "zarvel.6.gz")
