@@ -223,21 +223,23 @@ class WriteErrors(Outputs):
                                      r"zarvel: Cannot write /dev/full: No space left on device\.")
 
     def test_a_file_size_limit_is_a_write_error_and_leaves_no_cut_line(self):
-        # 20 KB: about a hundred steps of trace, and far more than a screenshot takes.
-        write(self.path("keep.gif"))
-        process = start(["--trace", "t", "--screenshot", "s.png", "--record", "keep.gif"],
-                        self.folder, file_size_limit=20 * 1024)
-        code, errors = finish(process, ENDS_AT_ONCE + 5)
+        # 20 KB: about a hundred steps of trace or a few dozen frames of recording, and far
+        # more than a screenshot takes. No --frames: only the failure can end these runs.
+        limit = 20 * 1024
+        code, errors = finish(start(["--trace", "t", "--screenshot", "s.png"], self.folder,
+                                    file_size_limit=limit), ENDS_AT_ONCE)
         self.assertEqual(code, 1, errors)
-        lines = errors.splitlines()
-        self.assertIn("zarvel: Cannot write t: File too large.", lines)
-        self.assertTrue(all(line.startswith("zarvel: Cannot write ") for line in lines), errors)
-        records = whole_trace(self, self.path("t"))
-        self.assertGreater(len(records), 10)
-        self.assertGreater(harness.read_png(self.path("s.png")).width, 0)
-        # The recording outgrew the limit too, or it is whole: never cut.
-        if read(self.path("keep.gif")) != OLD_BYTES:
-            harness.read_gif(self.path("keep.gif"))
+        self.assert_one_line(errors, r"zarvel: Cannot write t: File too large\.")
+        self.assertGreater(len(whole_trace(self, self.path("t"))), 10)
+        self.assertEqual(harness.read_png(self.path("s.png")).width, 276)
+
+        write(self.path("keep.gif"))
+        code, errors = finish(start(["--record", "keep.gif"], self.folder,
+                                    file_size_limit=limit), ENDS_AT_ONCE)
+        self.assertEqual(code, 1, errors)
+        self.assert_one_line(errors, r"zarvel: Cannot write keep.gif: File too large\.")
+        self.assertEqual(read(self.path("keep.gif")), OLD_BYTES)
+        self.assertEqual(self.leftovers("t", "s.png", "keep.gif"), [])
 
     def test_a_closed_pipe_is_a_write_error(self):
         process = start(["--trace", "-", "--screenshot", "s.png"], self.folder,
