@@ -323,8 +323,8 @@ void GifRecording::finish(std::uint32_t now_ms) {
     s.write(s.held, gif_delay_centiseconds(s.held.shown_ms, s.elapsed_ms));
   }
   s.close_encoder();
-  const int closing_error = s.file.close();
-  if (!s.failed() && closing_error != 0) s.error = closing_error;
+  // Only a whole recording takes the file's name.
+  if (!s.failed()) s.error = s.file.close();
   if (!s.failed()) return;
   s.file.discard();
   throw EOSError("Cannot write " + path() + ": " +
