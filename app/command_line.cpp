@@ -258,6 +258,7 @@ OutputKey output_key(const std::string& path, bool standard_output) {
     if (::fstat(STDOUT_FILENO, &status) == 0) {
       OutputPlace place;
       place.exists = true;
+      place.character_device = S_ISCHR(status.st_mode);
       place.device = static_cast<std::uint64_t>(status.st_dev);
       place.inode = static_cast<std::uint64_t>(status.st_ino);
       key.place = place;

@@ -115,6 +115,7 @@ OutputPlace find_output_place(const std::string& path) {
     OutputPlace place;
     place.file = path;
     place.exists = true;
+    place.character_device = S_ISCHR(status.st_mode);
     place.device = static_cast<std::uint64_t>(status.st_dev);
     place.inode = static_cast<std::uint64_t>(status.st_ino);
     return place;
@@ -147,7 +148,7 @@ OutputPlace find_output_place(const std::string& path) {
 }
 
 bool same_output_place(const OutputPlace& one, const OutputPlace& other) {
-  if (one.exists != other.exists) return false;
+  if (one.exists != other.exists || one.character_device || other.character_device) return false;
   if (one.exists) return one.device == other.device && one.inode == other.inode;
   return one.file == other.file;
 }

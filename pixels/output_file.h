@@ -23,6 +23,7 @@ struct OutputPlace {
   std::string file;          // the file itself: its folder's real path and its name
   bool exists = false;
   bool replaceable = false;  // a plain file, or none yet: written beside it and renamed
+  bool character_device = false;  // /dev/null, a terminal: takes any number of outputs
   std::uint64_t device = 0;  // when it exists
   std::uint64_t inode = 0;
 };
@@ -31,7 +32,9 @@ struct OutputPlace {
 // is a folder, its folder cannot be found, or the links go round.
 OutputPlace find_output_place(const std::string& path);
 
-// Whether two outputs would write into the same file.
+// Whether two outputs would write into the same file, the one's bytes over the other's. A
+// character device (/dev/null, /dev/full, a terminal) keeps nothing to overwrite: any number
+// of outputs may go to one.
 bool same_output_place(const OutputPlace& one, const OutputPlace& other);
 
 // Opens a device or a pipe that is there already for writing, as it is (never created, never

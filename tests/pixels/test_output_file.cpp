@@ -184,11 +184,17 @@ TEST_F(OutputFileTest, OnePlaceHowEverItIsNamed) {
     }
     EXPECT_FALSE(same_output_place(o, place(folder / "p")));
   }
-  // A device is named as given, and known by its identity.
+  // A pipe is known by its identity; a character device keeps nothing to overwrite, and takes
+  // any number of outputs.
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("pipe", folder / "pipe-link");
+  const OutputPlace pipe = place(folder / "pipe");
+  EXPECT_FALSE(pipe.replaceable);
+  EXPECT_TRUE(same_output_place(pipe, place(folder / "pipe-link")));
+  EXPECT_FALSE(same_output_place(pipe, place(folder / "o")));
   const OutputPlace null = place("/dev/null");
   EXPECT_FALSE(null.replaceable);
-  EXPECT_TRUE(same_output_place(null, place("/dev/../dev/null")));
-  EXPECT_FALSE(same_output_place(null, place("/dev/full")));
+  EXPECT_FALSE(same_output_place(null, place("/dev/null")));
 }
 
 }  // namespace
