@@ -94,11 +94,7 @@ int make_new_file(const std::string& file, const std::string& path, std::string&
 }  // namespace
 
 std::string cannot_write(const std::string& path, int error) {
-  // A pipe opened for writing with nobody at its other end: ENXIO says "No such device or
-  // address", which names nothing a user can see.
-  const std::string reason =
-      error == ENXIO ? std::string("nothing reads from this pipe") : std::strerror(error);
-  return "Cannot write " + path + ": " + reason;
+  return "Cannot write " + path + ": " + std::strerror(error);
 }
 
 OutputPlace find_output_place(const std::string& path) {
@@ -157,7 +153,15 @@ int open_device_for_writing(const std::string& path) {
   // Without O_NONBLOCK, opening a pipe waits until a reader comes, perhaps for ever; with it,
   // a pipe nobody reads fails at once with ENXIO. Writes then wait as usual.
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0) fail(path, errno);
+  if (descriptor < 0) {
+    const int error = errno;
+    // ENXIO says "No such device or address" there, which names nothing a user can see.
+    struct stat status {};
+    if (error == ENXIO && ::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+      throw EOSError("Cannot write " + path + ": nothing reads from this pipe");
+    }
+    fail(path, error);
+  }
   const int flags = ::fcntl(descriptor, F_GETFL);
   if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     const int error = errno;
