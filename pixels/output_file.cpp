@@ -179,6 +179,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)), place_(find_o
     // The file there must take writing, as it would to be written in place.
     if (place_.exists && ::access(place_.file.c_str(), W_OK) != 0) fail(path_, errno);
     descriptor = make_new_file(place_.file, path_, new_file_);
+    unfinished_.emplace(file_removal(new_file_));
     struct stat made {};
     if (::fstat(descriptor, &made) == 0) {
       new_device_ = static_cast<std::uint64_t>(made.st_dev);
@@ -228,6 +229,7 @@ int OutputFile::close() {
     remove_new_file();
     return error;
   }
+  unfinished_.reset();
   new_file_.clear();
   kept_ = true;
   return 0;
@@ -249,6 +251,7 @@ void OutputFile::remove_new_file() {
       static_cast<std::uint64_t>(now.st_ino) == new_inode_) {
     ::unlink(new_file_.c_str());
   }
+  unfinished_.reset();
   new_file_.clear();
 }
 

@@ -10,11 +10,17 @@
 // replaced keeps its permission bits (and its owner, where the process may give it); a new one
 // gets those of any new file (0666 less the umask). Hard links to a replaced file keep the old
 // contents.
+//
+// While the new file is unfinished, a forced end of the process (a stop the main thread could
+// not act on in time) takes it away: the old file is all that stays.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+
+#include "base/stop_cleanups.h"
 
 namespace zarvel {
 
@@ -77,6 +83,7 @@ class OutputFile {
   bool kept_ = false;
   std::uint64_t new_device_ = 0;  // the new file made, which alone may be removed
   std::uint64_t new_inode_ = 0;
+  std::optional<StopCleanup> unfinished_;  // while the new file is there
 };
 
 }  // namespace zarvel

@@ -285,6 +285,24 @@ class Pipes(Outputs):
         self.assertEqual([json.loads(line)["step"] for line in lines], list(range(1, 31)))
 
 
+    def test_a_forced_end_takes_the_unfinished_files_away(self):
+        # The trace goes to a pipe that is never read: once it is full, the main thread waits
+        # on it, and a stop request is carried out by the watchdog, which ends the process.
+        os.mkfifo(self.path("fifo"))
+        reader = os.open(self.path("fifo"), os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        write(self.path("keep.png"))
+        process = start(["--trace", "fifo", "--screenshot", "keep.png", "--record", "new.gif"],
+                        self.folder)
+        time.sleep(1.0)  # long enough to fill the pipe
+        self.assertIsNone(process.poll())
+        process.send_signal(signal.SIGTERM)
+        code, errors = finish(process, ENDS_AT_ONCE)
+        self.assertEqual(code, 1, errors)
+        self.assertEqual(read(self.path("keep.png")), OLD_BYTES)
+        self.assertEqual(sorted(os.listdir(self.path("."))), [".runtime", "fifo", "keep.png"])
+
+
 class HelpAndVersion(unittest.TestCase):
     def test_an_output_that_cannot_be_written_is_exit_code_1(self):
         for option in ("--help", "--version"):
