@@ -1,4 +1,6 @@
 // zarvel: eight fists bounce, the title floats, Space plays a drum.
+#include <fcntl.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -29,6 +31,18 @@ int print(std::string_view text) {
   return 1;
 }
 
+// Standard input, output and error that were closed when the program started are given a
+// stand-in that takes no writes: otherwise the first file the program opens would get the
+// number, and what is meant for standard output (--trace -) would land in it. Writing to the
+// stand-in fails as writing to a closed one does.
+void hold_standard_streams() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    const int stand_in = ::open("/dev/null", O_RDONLY);
+    if (stand_in >= 0 && stand_in != descriptor) ::close(stand_in);  // the lower ones are open
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,6 +52,7 @@ int main(int argc, char** argv) {
   // killing the process with its files half-written.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  hold_standard_streams();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   CommandLine options;
   try {

@@ -38,12 +38,16 @@ def environment(folder: str) -> dict:
     return variables
 
 
-def start(arguments: list, folder: str, file_size_limit=None, **options) -> subprocess.Popen:
-    """The program, headless, in `folder`; Python gives it SIGPIPE and SIGXFSZ at their
-    default actions, as a shell does."""
+def start(arguments: list, folder: str, file_size_limit=None, closed_output=False,
+          **options) -> subprocess.Popen:
+    """The program, headless, in `folder`, with a file-size limit or standard output closed
+    (as `>&-` does) if asked; Python gives it SIGPIPE and SIGXFSZ at their default actions, as
+    a shell does."""
     def prepare():
         if file_size_limit is not None:
             resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+        if closed_output:
+            os.close(1)
     options.setdefault("stdout", subprocess.DEVNULL)
     options.setdefault("stderr", subprocess.PIPE)
     return subprocess.Popen([harness.program_path(), "--headless", *arguments], cwd=folder,
@@ -257,6 +261,17 @@ class WriteErrors(Outputs):
         process.stderr.close()
         self.assertEqual(code, 1, errors)
         self.assert_one_line(errors, r"zarvel: Cannot write standard output: Broken pipe\.")
+        self.assertEqual(harness.read_png(self.path("s.png")).width, 276)
+
+
+    def test_a_closed_standard_output_is_a_write_error_and_takes_no_file(self):
+        # With standard output closed, a file opened first would get its number.
+        process = start(["--frames", "5", "--trace", "-", "--screenshot", "s.png"], self.folder,
+                        closed_output=True)
+        code, errors = finish(process)
+        self.assertEqual(code, 1, errors)
+        self.assert_one_line(errors, r"zarvel: Cannot write standard output: Bad file "
+                                     r"descriptor\.")
         self.assertEqual(harness.read_png(self.path("s.png")).width, 276)
 
 
