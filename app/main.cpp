@@ -1,5 +1,6 @@
 // zarvel: eight fists bounce, the title floats, Space plays a drum.
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
