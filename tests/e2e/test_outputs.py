@@ -8,14 +8,17 @@ instead of waiting; --help and --version say so when their output cannot be writ
 Run: python3 tests/e2e/test_outputs.py --program build/app/zarvel   (or: ctest -L e2e)
 """
 
+import fcntl
 import json
 import os
 import re
 import resource
 import signal
 import stat
+import struct
 import subprocess
 import tempfile
+import termios
 import time
 import unittest
 
@@ -26,6 +29,7 @@ import harness
 UNFINISHED = re.compile(r"^\.?.+\.zarvel-unfinished-[A-Za-z0-9]{6}$")
 ENDS_AT_ONCE = 3.0  # seconds: far less than a run without --frames would ever take
 OLD_BYTES = b"old contents, which no run may lose\n"
+
 
 
 def environment(folder: str) -> dict:
@@ -309,7 +313,18 @@ class Pipes(Outputs):
         write(self.path("keep.png"))
         process = start(["--trace", "fifo", "--screenshot", "keep.png", "--record", "new.gif"],
                         self.folder)
-        time.sleep(1.0)  # long enough to fill the pipe
+        # Full when the bytes waiting in it stop growing (each of its pages may end a line
+        # short of full).
+        size = fcntl.fcntl(reader, fcntl.F_GETPIPE_SZ)
+
+        def waiting() -> int:
+            return struct.unpack("i", fcntl.ioctl(reader, termios.FIONREAD, b"\0" * 4))[0]
+
+        def full() -> bool:
+            before = waiting()
+            time.sleep(0.3)
+            return before > size // 2 and waiting() == before
+        harness.poll(full, harness.START_TIMEOUT, "the trace did not fill the pipe")
         self.assertIsNone(process.poll())
         process.send_signal(signal.SIGTERM)
         code, errors = finish(process, ENDS_AT_ONCE)
