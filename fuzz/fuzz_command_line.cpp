@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t start = 0;
     while (true) {
       const std::size_t zero = bytes.find('\0', start);
-      arguments.push_back(bytes.substr(start, zero == std::string_view::npos ? zero : zero - start));
+      arguments.push_back(
+          bytes.substr(start, zero == std::string_view::npos ? zero : zero - start));
       if (zero == std::string_view::npos) break;
       start = zero + 1;
     }

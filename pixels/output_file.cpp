@@ -50,7 +50,7 @@ std::string joined(const std::string& folder, const std::string& name) {
 
 std::string real_folder(const std::string& folder, const std::string& path) {
   const std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr),
-                                                          &std::free);
+                                                         &std::free);
   if (!real) fail(path, errno);
   return real.get();
 }
@@ -171,7 +171,8 @@ int open_device_for_writing(const std::string& path) {
   return descriptor;
 }
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)), place_(find_output_place(path_)) {
+OutputFile::OutputFile(std::string path)
+    : path_(std::move(path)), place_(find_output_place(path_)) {
   int descriptor = -1;
   if (!place_.replaceable) {
     descriptor = open_device_for_writing(path_);

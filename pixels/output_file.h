@@ -26,11 +26,11 @@ namespace zarvel {
 
 // Where an output's bytes end up, found before anything is written.
 struct OutputPlace {
-  std::string file;          // the file itself: its folder's real path and its name
+  std::string file;  // the file itself: its folder's real path and its name
   bool exists = false;
-  bool replaceable = false;  // a plain file, or none yet: written beside it and renamed
+  bool replaceable = false;       // a plain file, or none yet: written beside it and renamed
   bool character_device = false;  // /dev/null, a terminal: takes any number of outputs
-  std::uint64_t device = 0;  // when it exists
+  std::uint64_t device = 0;       // when it exists
   std::uint64_t inode = 0;
 };
 

@@ -84,14 +84,12 @@ bool a_cut_line_is_taken_away(const std::filesystem::path& path) {
   const std::string text = contents(path);
   // Each line is 93 bytes: three whole ones, and none of the fourth.
   return failed && failure == "Cannot write " + path.string() + ": File too large" &&
-         text.size() == 3 * 93 && text.ends_with("}\n") &&
-         text.find("{\"step\":3,") == 2 * 93;
+         text.size() == 3 * 93 && text.ends_with("}\n") && text.find("{\"step\":3,") == 2 * 93;
 }
 
 TEST(FrameTraceDeathTest, AWriteThatFailsLeavesNoCutLine) {
   const auto path = temporary_file("cut.jsonl");
-  EXPECT_EXIT(std::exit(a_cut_line_is_taken_away(path) ? 0 : 1), ::testing::ExitedWithCode(0),
-              "");
+  EXPECT_EXIT(std::exit(a_cut_line_is_taken_away(path) ? 0 : 1), ::testing::ExitedWithCode(0), "");
   std::filesystem::remove(path);
 }
 

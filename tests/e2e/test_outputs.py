@@ -87,7 +87,8 @@ def write(path: str, data: bytes = OLD_BYTES) -> None:
 def whole_trace(test: unittest.TestCase, path: str) -> list:
     """Every line of the trace, each a whole JSON object, numbered from 1."""
     text = read(path)
-    test.assertTrue(text == b"" or text.endswith(b"\n"), f"a cut line ends the trace: {text[-80:]!r}")
+    test.assertTrue(text == b"" or text.endswith(b"\n"),
+                    f"a cut line ends the trace: {text[-80:]!r}")
     records = [json.loads(line) for line in text.splitlines()]
     test.assertEqual([r["step"] for r in records], list(range(1, len(records) + 1)))
     return records

@@ -94,9 +94,7 @@ TEST_F(OutputFileTest, ADiscardedOrDroppedFileLeavesTheOldOneAndNothingBeside) {
   }
   EXPECT_EQ(contents(path), "old");
   EXPECT_EQ(names_in(folder), std::vector<std::string>{"o.gif"});
-  {
-    OutputFile never(path.string() + "-new");
-  }
+  { OutputFile never(path.string() + "-new"); }
   EXPECT_EQ(names_in(folder), std::vector<std::string>{"o.gif"});
 }
 
@@ -165,7 +163,8 @@ TEST_F(OutputFileTest, PlacesThatCannotBeWrittenFailWithTheirReason) {
       {"", "No such file or directory"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(failure_of([&] { OutputFile file(c.path); }), "Cannot write " + c.path + ": " + c.reason);
+    EXPECT_EQ(failure_of([&] { OutputFile file(c.path); }),
+              "Cannot write " + c.path + ": " + c.reason);
   }
   EXPECT_EQ(names_in(folder), (std::vector<std::string>{"loop", "plain"}));
 }
@@ -179,7 +178,8 @@ TEST_F(OutputFileTest, OnePlaceHowEverItIsNamed) {
     const OutputPlace o = place(folder / "o");
     EXPECT_EQ(o.exists, exists);
     EXPECT_TRUE(o.replaceable);
-    for (const fs::path& other : {folder / "." / "o", folder / "sub" / ".." / "o", folder / "link"}) {
+    for (const fs::path& other :
+         {folder / "." / "o", folder / "sub" / ".." / "o", folder / "link"}) {
       EXPECT_TRUE(same_output_place(o, place(other))) << other << (exists ? " (there)" : "");
     }
     EXPECT_FALSE(same_output_place(o, place(folder / "p")));

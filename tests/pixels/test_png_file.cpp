@@ -151,8 +151,8 @@ bool half_written_file_is_removed(const std::filesystem::path& folder) {
 TEST(PngFileDeathTest, AHalfWrittenFileIsRemoved) {
   const auto folder = temporary_file("folder");
   std::filesystem::create_directory(folder);
-  EXPECT_EXIT(std::exit(half_written_file_is_removed(folder) ? 0 : 1),
-              ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(half_written_file_is_removed(folder) ? 0 : 1), ::testing::ExitedWithCode(0),
+              "");
   std::filesystem::remove_all(folder);
 }
 
