@@ -1,11 +1,18 @@
 // Parsing and checking the options; every mistake is reported before anything starts.
 #include "app/command_line.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
 
+#include "app/frame_trace.h"
+#include "pixels/output_file.h"
 #include "platform/window_settings.h"
 
 namespace zarvel {
@@ -232,6 +239,70 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
                        std::to_string(kLargestSurfaceSide) + " pixels on a side");
   }
   return line;
+}
+
+namespace {
+
+// Where an output goes, as far as the file system tells: the file itself when it can be found
+// (standard output's for "--trace -"), else the path made absolute and plain, which still
+// tells "o" and "./o" apart from "p" (such a path fails when the run starts anyway).
+struct OutputKey {
+  std::optional<OutputPlace> place;
+  std::string plain_path;
+};
+
+OutputKey output_key(const std::string& path, bool standard_output) {
+  OutputKey key;
+  if (standard_output) {
+    struct stat status {};
+    if (::fstat(STDOUT_FILENO, &status) == 0) {
+      OutputPlace place;
+      place.exists = true;
+      place.character_device = S_ISCHR(status.st_mode);
+      place.device = static_cast<std::uint64_t>(status.st_dev);
+      place.inode = static_cast<std::uint64_t>(status.st_ino);
+      key.place = place;
+    } else {
+      key.plain_path = "-";
+    }
+    return key;
+  }
+  try {
+    key.place = find_output_place(path);
+  } catch (const std::exception&) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    key.plain_path = (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
+  }
+  return key;
+}
+
+bool same_output(const OutputKey& one, const OutputKey& other) {
+  if (one.place && other.place) return same_output_place(*one.place, *other.place);
+  return !one.place && !other.place && one.plain_path == other.plain_path;
+}
+
+}  // namespace
+
+void check_distinct_outputs(const CommandLine& line) {
+  struct Output {
+    std::string_view option;
+    OutputKey key;
+  };
+  std::vector<Output> outputs;
+  if (line.screenshot) outputs.push_back({"--screenshot", output_key(*line.screenshot, false)});
+  if (line.trace) {
+    outputs.push_back(
+        {"--trace", output_key(*line.trace, *line.trace == FrameTrace::kStandardOutputName)});
+  }
+  if (line.record) outputs.push_back({"--record", output_key(*line.record, false)});
+  for (std::size_t later = 1; later < outputs.size(); ++later) {
+    for (std::size_t earlier = 0; earlier < later; ++earlier) {
+      if (same_output(outputs[earlier].key, outputs[later].key)) {
+        bad(outputs[later].option, "the same file as " + std::string(outputs[earlier].option));
+      }
+    }
+  }
 }
 
 std::string help_text() {

@@ -52,6 +52,12 @@ class CommandLineError : public std::runtime_error {
 // The arguments after the program's name.
 CommandLine parse_command_line(std::span<const std::string_view> arguments);
 
+// Raises CommandLineError when two of the run's files (--screenshot, --trace, --record) name
+// the same file, by any path: through "./", "..", links, or /dev/stdout beside "--trace -"
+// (a character device such as /dev/null takes any number). Reads the file system (what
+// exists, where links lead), and writes nothing.
+void check_distinct_outputs(const CommandLine& line);
+
 // What --help prints: the usage, every option, the exit codes, where to report bugs.
 std::string help_text();
 // What --version prints: the name and version, then the copyright and the licence.

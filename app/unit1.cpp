@@ -139,7 +139,10 @@ void TForm1::DXTimer1Timer(TDXTimer&, std::int32_t) {
   record.width = DXDraw1.SurfaceWidth();
   record.height = DXDraw1.SurfaceHeight();
   if (trace_) trace_->write(record);
-  if (frames_ && frame_step_ >= *frames_) application_.terminate();
+  // A file of the run that can take no more ends the run at once: the rest would be lost.
+  const bool file_failed =
+      (trace_ != nullptr && trace_->failed()) || (recording_ != nullptr && recording_->failed());
+  if (file_failed || (frames_ && frame_step_ >= *frames_)) application_.terminate();
 }
 
 void TForm1::application_activated() { DXSound1.set_main_window_focus(WindowFocus::Focused); }

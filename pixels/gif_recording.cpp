@@ -123,6 +123,12 @@ struct GifRecording::State {
     return static_cast<int>(written);
   }
 
+  // The bytes of the frames so far out of the stream's buffer, so that a failure shows now.
+  void flush() {
+    errno = 0;
+    if (std::fflush(file.stream()) != 0 && !failed()) error = errno != 0 ? errno : EIO;
+  }
+
   // The file's header at the first frame, which gives the size: GIF89a (for the delays), no
   // global palette, and the loop forever.
   bool start(int frame_width, int frame_height) {
@@ -278,6 +284,7 @@ GifRecording::~GifRecording() {
 }
 
 const std::string& GifRecording::path() const { return state_->file.path(); }
+bool GifRecording::failed() const { return state_->failed(); }
 std::uint64_t GifRecording::frames() const { return state_->frames; }
 
 void GifRecording::add_frame(const Surface& frame, std::uint32_t now_ms, int scale) noexcept {
@@ -296,6 +303,7 @@ void GifRecording::add_frame(const Surface& frame, std::uint32_t now_ms, int sca
     std::swap(s.held, s.next);
     s.holding = true;
     ++s.frames;
+    s.flush();
   } catch (const std::exception& error) {  // out of memory for the buffers
     if (!s.failed()) s.message = error.what();
   }
@@ -315,8 +323,8 @@ void GifRecording::finish(std::uint32_t now_ms) {
     s.write(s.held, gif_delay_centiseconds(s.held.shown_ms, s.elapsed_ms));
   }
   s.close_encoder();
-  const int closing_error = s.file.close();
-  if (!s.failed() && closing_error != 0) s.error = closing_error;
+  // Only a whole recording takes the file's name.
+  if (!s.failed()) s.error = s.file.close();
   if (!s.failed()) return;
   s.file.discard();
   throw EOSError("Cannot write " + path() + ": " +

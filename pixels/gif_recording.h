@@ -35,10 +35,10 @@ std::uint16_t gif_delay_centiseconds(std::uint64_t shown_ms, std::uint64_t ended
 
 class GifRecording {
  public:
-  // Creates the file (or empties it) for writing; raises EOSError naming the file and the
-  // reason when it cannot.
+  // Makes the new file beside the old one (see OutputFile), which it replaces when finished;
+  // raises EOSError naming the file and the reason when it cannot.
   explicit GifRecording(std::string path);
-  // A recording never finished is removed.
+  // A recording never finished is removed; the old file stays.
   ~GifRecording();
   GifRecording(const GifRecording&) = delete;
   GifRecording& operator=(const GifRecording&) = delete;
@@ -48,11 +48,14 @@ class GifRecording {
 
   // Who calls: the frame step, after each drawn frame, with the scale it is shown at
   // (bounded_scale keeps it sane). `now_ms` is the frame timer's clock (32 bits that may wrap:
-  // only differences count). Raises nothing: after the first failure the recording writes no
-  // more and keeps the reason for finish(). Allocates nothing once the first frame has set the
+  // only differences count). Each frame's bytes leave for the file before it returns, so that
+  // a file that cannot take them fails at once. Raises nothing: after the first failure the
+  // recording writes no more and keeps the reason for finish(); failed() tells. Allocates nothing once the first frame has set the
   // recording up, except row buffers that grow for a frame wider than all before it; giflib
   // itself copies each frame's palette (one small block, freed with the next frame's).
   void add_frame(const Surface& frame, std::uint32_t now_ms, int scale = 1) noexcept;
+  // Whether a frame could not be written: the run should end, since the rest would be lost.
+  bool failed() const;
 
   // Writes the last frame, shown until `now_ms`, and closes the file. Raises EOSError naming
   // the file and the reason when any of it could not be written, or when no frame was

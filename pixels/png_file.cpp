@@ -112,9 +112,11 @@ void PngFile::write(const Surface& surface, int scale) {
   }
   png_destroy_write_struct(&png, &info);
 
-  const int closing_error = file_.close();
-  if (whole && state.error == 0) state.error = closing_error;
-  if (whole && state.error == 0) return;
+  // Only a whole picture takes the file's name.
+  if (whole && state.error == 0) {
+    state.error = file_.close();
+    if (state.error == 0) return;
+  }
   file_.discard();
   throw EOSError("Cannot write " + path() + ": " +
                  (state.error != 0 ? std::string(std::strerror(state.error)) : state.message));

@@ -1,10 +1,15 @@
 // The command line: every option in its written form, and one-line errors for bad ones.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "tests/support/test_files.h"
 
 namespace zarvel {
 namespace {
@@ -202,6 +207,48 @@ TEST(CommandLine, BadOptionsGiveOneLineNamingTheOption) {
       EXPECT_EQ(error.what(), message);
     }
   }
+}
+
+// The message check_distinct_outputs gives for these options, or "" when it accepts them.
+std::string outputs_failure(std::vector<std::string_view> arguments) {
+  try {
+    check_distinct_outputs(parse(arguments));
+  } catch (const CommandLineError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+TEST(CommandLine, TwoOutputsOnOneFileAreABadOption) {
+  const auto folder = testing_support::temporary_file("outputs");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "sub");
+  std::filesystem::create_symlink("o", folder / "link");
+  const std::string o = (folder / "o").string();
+  const std::string dotted = (folder / "sub" / ".." / "." / "o").string();
+  const std::string link = (folder / "link").string();
+  const std::string p = (folder / "p").string();
+  const std::string missing = (folder / "missing" / "o").string();
+  const std::string missing_dotted = (folder / "missing" / ".." / "missing" / "o").string();
+  for (const bool exists : {false, true}) {
+    if (exists) std::ofstream(folder / "o") << "x";
+    EXPECT_EQ(outputs_failure({"--screenshot", o, "--record", o}),
+              "--record: the same file as --screenshot");
+    EXPECT_EQ(outputs_failure({"--record", dotted, "--trace", o}),
+              "--record: the same file as --trace");
+    EXPECT_EQ(outputs_failure({"--trace", link, "--screenshot", o}),
+              "--trace: the same file as --screenshot");
+    EXPECT_EQ(outputs_failure({"--screenshot", o, "--trace", p, "--record", link}),
+              "--record: the same file as --screenshot");
+    EXPECT_EQ(outputs_failure({"--screenshot", o, "--trace", p, "--record", missing}), "");
+  }
+  // A folder that is not there: told apart by the paths alone (the run fails at its start).
+  EXPECT_EQ(outputs_failure({"--screenshot", missing, "--record", missing_dotted}),
+            "--record: the same file as --screenshot");
+  // Devices that keep nothing take any number; standard output is known by what it is.
+  EXPECT_EQ(outputs_failure({"--screenshot", "/dev/null", "--record", "/dev/null"}), "");
+  EXPECT_EQ(outputs_failure({"--trace", "-", "--screenshot", o}), "");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

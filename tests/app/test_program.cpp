@@ -227,7 +227,7 @@ TEST(Program, ALostDisplaySavesTheFilesAndSaysWhyBeforeTheProcessEnds) {
     // The run ends after this turn, whatever the checks below find.
     platform.fake_events().queue.push_back({WindowEventKind::Quit});
     ASSERT_NE(platform.display_loss_handler, nullptr) << "no handler while the loop runs";
-    ASSERT_EQ(std::filesystem::file_size(shot), 0u) << "the screenshot is made at start, empty";
+    ASSERT_FALSE(std::filesystem::exists(shot)) << "only a whole screenshot takes its name";
     platform.display_loss_handler->display_lost("Lost the connection to the display :9");
     lost = true;
     // The real platform ends the process here; what the handler left is all there is.
@@ -342,7 +342,9 @@ TEST(Program, WriteFailuresAreEachReportedWithTheirReason) {
         "zarvel: Cannot write " + link.string() + ": No space left on device.\n";
     const std::string trace_line = "zarvel: Cannot write /dev/full: No space left on device.\n";
     EXPECT_EQ(errors.str(), (c.screenshot ? screenshot_line : "") + (c.trace ? trace_line : ""));
-    EXPECT_EQ(platform.fake_display().presentations.size(), 3u) << "the run goes on to its end";
+    // A trace line that cannot be written ends the run at its first step; the screenshot is
+    // written only at the end.
+    EXPECT_EQ(platform.fake_display().presentations.size(), c.trace ? 1u : 3u);
   }
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   std::filesystem::remove(link);

@@ -296,11 +296,13 @@ TEST(GifRecording, FailuresAreNamedWithTheirReasonAndLeaveNothingBehind) {
   EXPECT_EQ(failure_of([] { GifRecording("/nonexistent-zarvel-folder/r.gif"); }),
             "Cannot write /nonexistent-zarvel-folder/r.gif: No such file or directory");
 
-  // A full device takes the file but not the bytes: the frames go on being accepted and the
-  // reason comes at the end.
+  // A full device takes the file but not the bytes: the first frame fails, the frames after
+  // it are taken and dropped, and the reason comes at the end.
   GifRecording full("/dev/full");
   const Surface frame = surface_of(PixelFormat::Xrgb8888, 300, 200, 0, 200);
-  for (std::uint32_t i = 0; i < 5; ++i) full.add_frame(frame, i * 16);
+  full.add_frame(frame, 0);
+  EXPECT_TRUE(full.failed()) << "the first frame's bytes went out at once";
+  for (std::uint32_t i = 1; i < 5; ++i) full.add_frame(frame, i * 16);
   EXPECT_EQ(failure_of([&] { full.finish(100); }),
             "Cannot write /dev/full: No space left on device");
   EXPECT_TRUE(std::filesystem::exists("/dev/full"));
@@ -309,7 +311,7 @@ TEST(GifRecording, FailuresAreNamedWithTheirReasonAndLeaveNothingBehind) {
   const auto path = temporary_file("none.gif");
   {
     GifRecording none(path.string());
-    EXPECT_TRUE(std::filesystem::exists(path)) << "made at once";
+    EXPECT_FALSE(std::filesystem::exists(path)) << "only a whole recording takes its name";
     EXPECT_EQ(failure_of([&] { none.finish(0); }),
               "No frame was drawn, so there is no recording for " + path.string());
   }

@@ -121,10 +121,12 @@ TEST(PngFile, AFullDeviceFailsWithTheReasonAndIsLeftAlone) {
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
-// Whether a plain file that cannot take the whole picture (the process may write only 100
-// bytes a file) is removed, not left half-made, with the reason named; run in a child process,
-// which alone has that limit.
-bool half_written_file_is_removed(const std::filesystem::path& path) {
+// Whether a picture that the file system cannot take whole (the process may write only 100
+// bytes a file) leaves the old file as it was and nothing beside it, with the reason named;
+// run in a child process, which alone has that limit.
+bool half_written_file_is_removed(const std::filesystem::path& folder) {
+  const auto path = folder / "half.png";
+  std::ofstream(path) << "old";
   std::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{100, 100};
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
@@ -137,29 +139,32 @@ bool half_written_file_is_removed(const std::filesystem::path& path) {
     }
   }
   PngFile file(path.string());
-  const bool made = std::filesystem::exists(path);
   const std::string failure = failure_of([&] { file.write(surface); });
-  return made && !std::filesystem::exists(path) &&
+  std::string old;
+  std::ifstream(path) >> old;
+  const auto entries = std::distance(std::filesystem::directory_iterator(folder),
+                                     std::filesystem::directory_iterator());
+  return old == "old" && entries == 1 &&
          failure == "Cannot write " + path.string() + ": File too large";
 }
 
 TEST(PngFileDeathTest, AHalfWrittenFileIsRemoved) {
-  const auto path = temporary_file("half.png");
-  EXPECT_EXIT(std::exit(half_written_file_is_removed(path) ? 0 : 1), ::testing::ExitedWithCode(0),
+  const auto folder = temporary_file("folder");
+  std::filesystem::create_directory(folder);
+  EXPECT_EXIT(std::exit(half_written_file_is_removed(folder) ? 0 : 1), ::testing::ExitedWithCode(0),
               "");
-  std::filesystem::remove(path);
+  std::filesystem::remove_all(folder);
 }
 
-TEST(PngFile, TheFileIsMadeAtOnceAndRemovedWhenNothingIsWritten) {
+TEST(PngFile, NothingTakesTheNameUntilThePictureIsWhole) {
   const auto discarded = temporary_file("discarded.png");
   const auto dropped = temporary_file("dropped.png");
   {
     PngFile file(discarded.string());
-    EXPECT_TRUE(std::filesystem::exists(discarded));
+    EXPECT_FALSE(std::filesystem::exists(discarded));
     file.discard();
     EXPECT_FALSE(std::filesystem::exists(discarded));
     PngFile other(dropped.string());
-    EXPECT_TRUE(std::filesystem::exists(dropped));
   }
   EXPECT_FALSE(std::filesystem::exists(dropped));
 }
