@@ -248,8 +248,7 @@ void PictureSaver::finish(std::chrono::milliseconds longest) {
   shared_->thread.detach();
   errors_ << kProgramName << ": " << left << (left == 1 ? " picture was" : " pictures were")
           << " still being saved after "
-          << std::chrono::duration_cast<std::chrono::seconds>(longest).count()
-          << " s and " << (left == 1 ? "is" : "are") << " not saved." << std::endl;
+          << std::chrono::duration<double>(longest).count() << " s and " << (left == 1 ? "is" : "are") << " not saved." << std::endl;
 }
 
 }  // namespace zarvel
