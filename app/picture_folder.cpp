@@ -204,8 +204,8 @@ PicturesFolder pictures_folder(const EnvironmentLookup& environment) {
   } else if (home) {
     result.path = *home / "Pictures";
   } else if (home_variable && !home_variable->empty()) {
-    throw EOSError("Cannot find the pictures folder: HOME is not an absolute path (" +
-                   *home_variable + ")");
+    throw EOSError("Cannot find the pictures folder: HOME (" + *home_variable +
+                   ") is not an absolute path");
   } else {
     throw EOSError("Cannot find the pictures folder: there is no home folder");
   }

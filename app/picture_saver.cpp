@@ -139,11 +139,15 @@ bool PictureSaver::save(const Surface& frame, int scale, std::time_t moment) {
   report();
   const std::size_t buffers = buffers_for(frame.bytes().size());
   PictureSlot* slot = nullptr;
+  bool idle = true;
   {
     const std::lock_guard lock(shared_->mutex);
     for (std::size_t index = 0; index < shared_->slots.size(); ++index) {
       PictureSlot& candidate = shared_->slots[index];
-      if (candidate.state != State::Free) continue;
+      if (candidate.state != State::Free) {
+        idle = false;
+        continue;
+      }
       if (index >= buffers) {
         candidate.frame = Surface();  // a buffer too many for frames this large
       } else if (slot == nullptr) {
@@ -165,7 +169,8 @@ bool PictureSaver::save(const Surface& frame, int scale, std::time_t moment) {
     skipping_ = true;
     return false;
   }
-  skipping_ = false;
+  // A burst lasts while the saver has work: its skipped presses are said once.
+  if (idle) skipping_ = false;
   // The one copy a press costs the window's thread; the buffer is kept for the next.
   slot->frame = frame;
   slot->scale = scale;

@@ -1,7 +1,8 @@
 // The picture keys' saves, kept off the frame's way: a press copies the frame into one of a few
 // buffers that are kept for the next presses, and a thread of its own finds the folder and
 // writes the PNG. The window's thread never waits on a file, and a burst of presses costs it
-// one copy each: while every buffer is taken, a press is skipped (said once for the burst).
+// one copy each: while every buffer is taken, a press is skipped, said once a burst (a burst
+// lasting until the saver has nothing left to write).
 // The paths saved and the errors are printed by the window's thread, in the order of the
 // presses, when it next looks (report); the run's end waits a bounded time for what is left.
 #pragma once
@@ -50,7 +51,7 @@ class PictureSaver {
 
   // A press: copies `frame` into a free buffer (allocating only when the buffer is smaller than
   // the frame) and hands it to the saving thread. Returns false, after one line on `errors` for
-  // the first press of a burst, when every buffer is still taken.
+  // the first skipped press of a burst, when every buffer is still taken.
   bool save(const Surface& frame, int scale, std::time_t moment);
   // Prints the lines of the saves finished since the last call, in the order of the presses.
   void report();

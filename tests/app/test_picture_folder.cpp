@@ -247,7 +247,7 @@ TEST_F(PictureFolder, RelativeFoldersAreIgnored) {
     ADD_FAILURE() << "a relative home was taken";
   } catch (const EOSError& error) {
     EXPECT_EQ(std::string(error.what()),
-              "Cannot find the pictures folder: HOME is not an absolute path (relative/home)");
+              "Cannot find the pictures folder: HOME (relative/home) is not an absolute path");
   }
   variables["XDG_PICTURES_DIR"] = "relative/pictures";
   variables["XDG_CONFIG_HOME"] = "relative/config";
