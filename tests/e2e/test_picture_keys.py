@@ -23,8 +23,9 @@ from harness import Audio, Display, Program, WindowManager
 
 TRACE = "trace.jsonl"
 NAME = re.compile(r"^zarvel-\d{8}-\d{6}(-\d+)?\.png$")
-# Enough to run a window, and a cap on a program that reads a file without a limit (one that
-# reads /dev/zero grows by gigabytes within seconds).
+# Enough to run a window, and a cap on a program that reads /dev/zero without a limit (it would
+# grow by gigabytes within seconds). Only that case has it: a sanitizer build cannot start
+# under any such cap.
 DATA_LIMIT = 1 << 30
 SKIPPED = ("zarvel: A picture was skipped: the pictures of earlier presses are still being "
            "written (presses are skipped until one is done).")
@@ -125,11 +126,11 @@ class PictureKeys(unittest.TestCase):
                              [os.path.join(home, "Bilder")])
             self.assertFalse(os.path.exists(os.path.join(home, "Pictures")))
 
-    def start(self, home: str, display: Display, args: tuple = ()) -> Program:
+    def start(self, home: str, display: Display, data_limit=None) -> Program:
         """The toy with HOME at `home` and no XDG folders of its own, drawing on `display`."""
         environment = {"HOME": home, "XDG_CONFIG_HOME": None, "XDG_PICTURES_DIR": None}
-        program = Program(["--trace", TRACE, *args], display=display, audio=Audio.DUMMY,
-                          environment=environment, data_limit=DATA_LIMIT)
+        program = Program(["--trace", TRACE], display=display, audio=Audio.DUMMY,
+                          environment=environment, data_limit=data_limit)
         program.wait_for_window()
         harness.poll(lambda: os.path.exists(program.file(TRACE)) and
                      len(harness.read_trace(program.file(TRACE))) >= 5, 10.0,
@@ -159,15 +160,16 @@ class PictureKeys(unittest.TestCase):
                 file.write('XDG_PICTURES_DIR="$HOME/')
                 file.truncate(200_000_000)  # sparse, so made at once
 
-        for name, make, why in [("a link to /dev/zero", dev_zero, "it is not a regular file"),
-                                ("a FIFO", fifo, "it is not a regular file"),
-                                ("200 MB on one line", one_huge_line, "it is larger than 16 KiB")]:
+        for name, make, why, limit in [
+                ("a link to /dev/zero", dev_zero, "it is not a regular file", DATA_LIMIT),
+                ("a FIFO", fifo, "it is not a regular file", None),
+                ("200 MB on one line", one_huge_line, "it is larger than 16 KiB", None)]:
             with self.subTest(name), \
                     tempfile.TemporaryDirectory(prefix="zarvel-e2e-home-") as home:
                 os.mkdir(os.path.join(home, ".config"))
                 user_dirs = os.path.join(home, ".config", "user-dirs.dirs")
                 make(user_dirs)
-                with self.start(home, self.bare_display) as program:
+                with self.start(home, self.bare_display, limit) as program:
                     errors = self.press_and_see_it_go_on(program, self.bare_display)
                     program.terminate()
                     result = program.wait()
