@@ -134,9 +134,17 @@ TEST(PictureSaver, TheEndWaitsABoundedTimeForAStuckWrite) {
             (std::vector<std::string>{
                 "zarvel: 2 pictures were still being saved after 0.1 s and are not saved."}));
   gate->let_through();  // the given-up thread ends its write and starts no other
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    {
+      const std::lock_guard lock(gate->mutex);
+      if (!gate->written.empty()) break;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
   std::this_thread::sleep_for(50ms);
   const std::lock_guard lock(gate->mutex);
-  EXPECT_EQ(gate->written.size(), 1u);
+  EXPECT_EQ(gate->written, std::vector<std::string>{"1:2x2*1=0"});
 }
 
 }  // namespace
