@@ -49,7 +49,7 @@ PictureWriter gated_writer(const std::shared_ptr<Gate>& gate) {
     gate->changed.wait(lock, [&] { return gate->open; });
     const std::string name = std::to_string(moment) + ":" + std::to_string(frame.width()) + "x" +
                              std::to_string(frame.height()) + "*" + std::to_string(scale) + "=" +
-                             std::to_string(frame.pixel(5, 3));
+                             std::to_string(frame.pixel(0, 0));
     gate->written.push_back(name);
     if (moment == 13) throw EOSError("Cannot write /p/13.png: No space left on device");
     if (moment == 14) notes.push_back("Ignoring /c/user-dirs.dirs: it is not a regular file");
