@@ -214,8 +214,7 @@ PicturesFolder pictures_folder(const EnvironmentLookup& environment) {
 
 fs::path new_picture_file(const fs::path& named_folder, std::time_t now) {
   // "/x/Pictures/" is the folder "/x/Pictures", whose parent is "/x".
-  const fs::path folder =
-      named_folder.has_filename() ? named_folder : named_folder.parent_path();
+  const fs::path folder = named_folder.has_filename() ? named_folder : named_folder.parent_path();
   make_last_folder(folder);
   std::tm local{};
   localtime_r(&now, &local);

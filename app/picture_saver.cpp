@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <ostream>
 #include <system_error>
 #include <thread>
@@ -162,8 +163,8 @@ bool PictureSaver::save(const Surface& frame, int scale, std::time_t moment) {
   if (slot == nullptr) {
     if (!skipping_) {
       errors_ << kProgramName
-              << ": A picture was skipped: the pictures of earlier presses are still being "
-                 "written (presses are skipped until one is done)."
+              << ": A picture was skipped: earlier pictures are still being written, and "
+                 "presses are skipped until they are."
               << std::endl;
     }
     skipping_ = true;
@@ -172,7 +173,21 @@ bool PictureSaver::save(const Surface& frame, int scale, std::time_t moment) {
   // A burst lasts while the saver has work: its skipped presses are said once.
   if (idle) skipping_ = false;
   // The one copy a press costs the window's thread; the buffer is kept for the next.
-  slot->frame = frame;
+  try {
+    slot->frame = frame;
+  } catch (const std::bad_alloc&) {
+    // The slot still takes its turn in the report, with nothing to say there.
+    slot->frame = Surface();
+    errors_ << kProgramName
+            << ": A picture was not saved: there is no memory for a copy of the frame."
+            << std::endl;
+    {
+      const std::lock_guard lock(shared_->mutex);
+      slot->state = State::Done;
+    }
+    report();
+    return false;
+  }
   slot->scale = scale;
   slot->moment = moment;
   if (!thread_started_ && !finished_) start_thread();
@@ -198,17 +213,17 @@ void PictureSaver::report() {
   // for it to mark a picture done.
   const std::lock_guard lock(shared_->mutex);
   for (;;) {
-    const auto next = std::find_if(
-        shared_->slots.begin(), shared_->slots.end(), [this](const PictureSlot& slot) {
+    const auto next =
+        std::find_if(shared_->slots.begin(), shared_->slots.end(), [this](const PictureSlot& slot) {
           return slot.state == State::Done && slot.order == shared_->next_report;
         });
     if (next == shared_->slots.end()) return;
     for (const std::string& note : next->notes)
       errors_ << kProgramName << ": " << with_full_stop(note) << std::endl;
-    if (next->error.empty()) {
-      output_ << next->path << std::endl;
-    } else {
+    if (!next->error.empty()) {
       errors_ << kProgramName << ": " << with_full_stop(next->error) << std::endl;
+    } else if (!next->path.empty()) {
+      output_ << next->path << std::endl;
     }
     next->notes.clear();
     next->path.clear();
@@ -252,8 +267,8 @@ void PictureSaver::finish(std::chrono::milliseconds longest) {
   // A write that takes this long is stuck (a hung file system): the run ends without it.
   shared_->thread.detach();
   errors_ << kProgramName << ": " << left << (left == 1 ? " picture was" : " pictures were")
-          << " still being saved after "
-          << std::chrono::duration<double>(longest).count() << " s and " << (left == 1 ? "is" : "are") << " not saved." << std::endl;
+          << " still being saved after " << std::chrono::duration<double>(longest).count()
+          << " s and " << (left == 1 ? "is" : "are") << " not saved." << std::endl;
 }
 
 }  // namespace zarvel

@@ -23,8 +23,7 @@ namespace zarvel {
 // Writes one picture of `frame`, each pixel a `scale` x `scale` block, named for `moment`;
 // returns the path written, or raises with the reason. Lines worth telling besides go to
 // `notes`. Runs on the saving thread.
-using PictureWriter = std::function<std::string(const Surface& frame, int scale,
-                                                std::time_t moment,
+using PictureWriter = std::function<std::string(const Surface& frame, int scale, std::time_t moment,
                                                 std::vector<std::string>& notes)>;
 
 // The writer of the picture keys: the pictures folder and a new file in it (picture_folder.h),

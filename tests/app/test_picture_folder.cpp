@@ -202,10 +202,9 @@ TEST_F(PictureFolder, UserDirsIsReadBoundedAndNeverBlocks) {
        line.size(), ""},
       {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", path); }, std::nullopt,
        "it is not a regular file"},
-      {"a FIFO without a writer", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
-       std::nullopt, "it is not a regular file"},
-      {"a folder", [&] { fs::create_directory(path); }, std::nullopt,
+      {"a FIFO without a writer", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, std::nullopt,
        "it is not a regular file"},
+      {"a folder", [&] { fs::create_directory(path); }, std::nullopt, "it is not a regular file"},
       {"a link to itself", [&] { fs::create_symlink(path, path); }, std::nullopt,
        "Too many levels of symbolic links"},
   };

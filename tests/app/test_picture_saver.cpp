@@ -10,8 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/errors.h"
@@ -41,20 +41,20 @@ struct Gate {
 };
 
 PictureWriter gated_writer(const std::shared_ptr<Gate>& gate) {
-  return [gate](const Surface& frame, int scale, std::time_t moment,
-                std::vector<std::string>& notes) {
-    std::unique_lock lock(gate->mutex);
-    ++gate->started;
-    gate->changed.notify_all();
-    gate->changed.wait(lock, [&] { return gate->open; });
-    const std::string name = std::to_string(moment) + ":" + std::to_string(frame.width()) + "x" +
-                             std::to_string(frame.height()) + "*" + std::to_string(scale) + "=" +
-                             std::to_string(frame.pixel(0, 0));
-    gate->written.push_back(name);
-    if (moment == 13) throw EOSError("Cannot write /p/13.png: No space left on device");
-    if (moment == 14) notes.push_back("Ignoring /c/user-dirs.dirs: it is not a regular file");
-    return "/p/" + name + ".png";
-  };
+  return
+      [gate](const Surface& frame, int scale, std::time_t moment, std::vector<std::string>& notes) {
+        std::unique_lock lock(gate->mutex);
+        ++gate->started;
+        gate->changed.notify_all();
+        gate->changed.wait(lock, [&] { return gate->open; });
+        const std::string name = std::to_string(moment) + ":" + std::to_string(frame.width()) +
+                                 "x" + std::to_string(frame.height()) + "*" +
+                                 std::to_string(scale) + "=" + std::to_string(frame.pixel(0, 0));
+        gate->written.push_back(name);
+        if (moment == 13) throw EOSError("Cannot write /p/13.png: No space left on device");
+        if (moment == 14) notes.push_back("Ignoring /c/user-dirs.dirs: it is not a regular file");
+        return "/p/" + name + ".png";
+      };
 }
 
 std::vector<std::string> lines_of(const std::ostringstream& stream) {
@@ -89,8 +89,8 @@ TEST(PictureSaver, ABurstIsWrittenInOrderAndWhatDoesNotFitIsSkippedWithOneLine) 
                                                         "/p/12:6x4*2=3.png"}));
   EXPECT_EQ(lines_of(errors),
             (std::vector<std::string>{
-                "zarvel: A picture was skipped: the pictures of earlier presses are still being "
-                "written (presses are skipped until one is done).",
+                "zarvel: A picture was skipped: earlier pictures are still being written, and "
+                "presses are skipped until they are.",
                 "zarvel: Cannot write /p/13.png: No space left on device."}));
 }
 
@@ -109,8 +109,9 @@ TEST(PictureSaver, NotesComeBeforeTheirPicturesPathWhileTheRunGoesOn) {
   }
   EXPECT_EQ(lines_of(output), (std::vector<std::string>{"/p/14:6x4*1=0.png"}))
       << "reported while running, not only at the end";
-  EXPECT_EQ(lines_of(errors), (std::vector<std::string>{
-                                  "zarvel: Ignoring /c/user-dirs.dirs: it is not a regular file."}));
+  EXPECT_EQ(
+      lines_of(errors),
+      (std::vector<std::string>{"zarvel: Ignoring /c/user-dirs.dirs: it is not a regular file."}));
 }
 
 TEST(PictureSaver, TheEndWaitsABoundedTimeForAStuckWrite) {

@@ -27,8 +27,8 @@ NAME = re.compile(r"^zarvel-\d{8}-\d{6}(-\d+)?\.png$")
 # grow by gigabytes within seconds). Only that case has it: a sanitizer build cannot start
 # under any such cap.
 DATA_LIMIT = 1 << 30
-SKIPPED = ("zarvel: A picture was skipped: the pictures of earlier presses are still being "
-           "written (presses are skipped until one is done).")
+SKIPPED = ("zarvel: A picture was skipped: earlier pictures are still being written, and "
+           "presses are skipped until they are.")
 
 
 def is_whole_png(path: str) -> bool:
