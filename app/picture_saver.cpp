@@ -1,6 +1,9 @@
 // The picture keys' saving thread and its few reused buffers.
 #include "app/picture_saver.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -111,7 +114,20 @@ std::string write_picture_in_pictures_folder(const Surface& frame, int scale, st
   PicturesFolder folder = pictures_folder(process_environment);
   for (std::string& note : folder.notes) notes.push_back(std::move(note));
   const std::filesystem::path path = new_picture_file(folder.path, moment);
-  PngFile(path.string()).write(frame, scale);
+  struct stat reserved {};
+  const bool known = ::stat(path.c_str(), &reserved) == 0;
+  try {
+    PngFile(path.string()).write(frame, scale);
+  } catch (...) {
+    // The name was taken for this picture with an empty file: it goes again when the picture
+    // could not be written, unless something else has taken its place since.
+    struct stat now {};
+    if (known && ::stat(path.c_str(), &now) == 0 && now.st_dev == reserved.st_dev &&
+        now.st_ino == reserved.st_ino && now.st_size == 0) {
+      ::unlink(path.c_str());
+    }
+    throw;
+  }
   return path.string();
 }
 

@@ -4,8 +4,13 @@
 #include "app/picture_saver.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <optional>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -14,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/picture_folder.h"
 #include "base/errors.h"
 
 namespace zarvel {
@@ -146,6 +152,46 @@ TEST(PictureSaver, TheEndWaitsABoundedTimeForAStuckWrite) {
   std::this_thread::sleep_for(50ms);
   const std::lock_guard lock(gate->mutex);
   EXPECT_EQ(gate->written, std::vector<std::string>{"1:2x2*1=0"});
+}
+
+// The picture keys' own writer: a picture that cannot be written whole (here the file-size
+// limit stops it) is one error, and no file, empty or cut, is left under its name.
+TEST(PictureSaver, APictureThatCannotBeWrittenLeavesNoFile) {
+  const std::filesystem::path home =
+      std::filesystem::temp_directory_path() / ("zarvel-saver-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(home);
+  const std::optional<std::string> saved_home = process_environment("HOME");
+  ::setenv("HOME", home.c_str(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("XDG_PICTURES_DIR");
+  Surface noise(512, 512, PixelFormat::Xrgb8888);
+  std::uint32_t value = 12345;
+  for (int y = 0; y < noise.height(); ++y) {
+    for (int x = 0; x < noise.width(); ++x) {
+      value = value * 1664525u + 1013904223u;
+      noise.set_pixel(x, y, value >> 8);
+    }
+  }
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::vector<std::string> notes;
+  std::string error;
+  try {
+    write_picture_in_pictures_folder(noise, 1, 0, notes);
+  } catch (const std::exception& raised) {
+    error = raised.what();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+  EXPECT_TRUE(std::filesystem::is_empty(home / "Pictures"));
+  EXPECT_TRUE(notes.empty());
+  if (saved_home) ::setenv("HOME", saved_home->c_str(), 1);
+  std::filesystem::remove_all(home);
 }
 
 }  // namespace
