@@ -17,6 +17,7 @@
 
 #include "app/picture_folder.h"
 #include "app/program.h"
+#include "base/stop_cleanups.h"
 #include "pixels/png_file.h"
 #include "shell/application.h"
 
@@ -117,6 +118,9 @@ std::string write_picture_in_pictures_folder(const Surface& frame, int scale, st
   struct stat reserved {};
   const bool known = ::stat(path.c_str(), &reserved) == 0;
   try {
+    // A forced end of the process (a stop the run could not finish in time) takes the
+    // unfinished picture away rather than leave an empty or cut file under its name.
+    const StopCleanup unfinished(file_removal(path.string()));
     PngFile(path.string()).write(frame, scale);
   } catch (...) {
     // The name was taken for this picture with an empty file: it goes again when the picture
