@@ -48,8 +48,8 @@ def is_whole_png(path: str) -> bool:
 
 
 def frame_gaps(trace: str, seconds: float) -> float:
-    """The longest time within `seconds` in which the trace file did not grow: the frames'
-    records reach it a buffer (a dozen frames or so) at a time."""
+    """The longest time within `seconds` in which the trace file did not grow (it takes a
+    line at every frame step)."""
     longest = 0.0
     size = os.path.getsize(trace)
     grown = started = time.monotonic()
