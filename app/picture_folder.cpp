@@ -63,7 +63,9 @@ std::optional<fs::path> user_dirs_value(std::string_view quoted,
   if (value.find('\0') != std::string::npos) return std::nullopt;
   if (value == "$HOME" || value.starts_with("$HOME/")) {
     if (!home) return std::nullopt;
-    return value.size() > 6 ? *home / value.substr(6) : *home;
+    // "$HOME//x" is under the home as the shell reads it, never the folder "/x".
+    const std::size_t rest = value.find_first_not_of('/', 5);
+    return rest == std::string::npos ? *home : *home / value.substr(rest);
   }
   if (value.starts_with('/')) return fs::path(value);
   return std::nullopt;

@@ -150,6 +150,8 @@ TEST(UserDirsText, OnlyTheValuesTheFileAllows) {
        std::string("XDG_MUSIC_DIR=\"\0\"\nXDG_PICTURES_DIR=\"/srv/p\"\n", 44), true, "/srv/p"},
       {"$HOME without a home", "XDG_PICTURES_DIR=\"$HOME/P\"\n", false, std::nullopt},
       {"an absolute path without a home", "XDG_PICTURES_DIR=\"/srv/p\"\n", false, "/srv/p"},
+      {"$HOME and more slashes", "XDG_PICTURES_DIR=\"$HOME//P\"\n", true, home / "P"},
+      {"$HOME and a slash", "XDG_PICTURES_DIR=\"$HOME/\"\n", true, home},
       {"$HOMEWORK is no $HOME", "XDG_PICTURES_DIR=\"$HOMEWORK/P\"\n", true, std::nullopt},
       {"a lone quote", "XDG_PICTURES_DIR=\"\n", true, std::nullopt},
       {"an escape at the end", "XDG_PICTURES_DIR=\"/srv/p\\\"\n", true, std::nullopt},
