@@ -3,76 +3,113 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <system_error>
 
 #include "base/errors.h"
 
 namespace zarvel {
 namespace {
 
+namespace fs = std::filesystem;
+
 // The most names tried for one second: more pictures than that in one second is no use.
 constexpr int kMostNamesASecond = 1000;
 
-std::optional<std::string> home_folder(const EnvironmentLookup& environment) {
-  if (std::optional<std::string> home = environment("HOME"); home && !home->empty()) return home;
-  // No HOME: the account's own home, as the shell would have set it.
-  if (const passwd* account = ::getpwuid(::getuid());
-      account != nullptr && account->pw_dir != nullptr && account->pw_dir[0] != '\0') {
-    return std::string(account->pw_dir);
+// The account's own home, as the shell would have set HOME; nothing when it has none.
+std::optional<fs::path> account_home() {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return fs::path(found->pw_dir);
 }
 
-// One value of user-dirs.dirs: "$HOME/path" or "/path", in double quotes, with backslash
-// escapes; nothing for any other form.
-std::optional<std::filesystem::path> user_dirs_value(std::string_view quoted,
-                                                     const std::string& home) {
+// A variable that names a folder: only an absolute path counts.
+std::optional<fs::path> absolute_variable(const EnvironmentLookup& environment,
+                                          std::string_view name) {
+  std::optional<std::string> value = environment(name);
+  if (!value || !value->starts_with('/')) return std::nullopt;
+  return fs::path(*value);
+}
+
+// One value of user-dirs.dirs: "$HOME/path", "$HOME" or "/path", in double quotes, with
+// backslash escapes; nothing for any other form.
+std::optional<fs::path> user_dirs_value(std::string_view quoted,
+                                        const std::optional<fs::path>& home) {
   if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') return std::nullopt;
   std::string value;
+  value.reserve(quoted.size());
   for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
-    if (quoted[i] == '\\' && i + 2 < quoted.size()) ++i;
-    value += quoted[i];
+    char character = quoted[i];
+    // A quote inside ends the string early, and an escaped last quote leaves it open: as the
+    // shell reads the file, neither is one quoted value.
+    if (character == '"') return std::nullopt;
+    if (character == '\\') {
+      if (i + 2 >= quoted.size()) return std::nullopt;
+      character = quoted[++i];
+    }
+    value += character;
   }
-  if (value == "$HOME") return std::filesystem::path(home);
-  if (value.starts_with("$HOME/")) return std::filesystem::path(home) / value.substr(6);
-  if (value.starts_with("/")) return std::filesystem::path(value);
+  // A path is cut at its first NUL by every call that takes it: it would name another folder.
+  if (value.find('\0') != std::string::npos) return std::nullopt;
+  if (value == "$HOME" || value.starts_with("$HOME/")) {
+    if (!home) return std::nullopt;
+    // "$HOME//x" is under the home as the shell reads it, never the folder "/x".
+    const std::size_t rest = value.find_first_not_of('/', 5);
+    return rest == std::string::npos ? *home : *home / value.substr(rest);
+  }
+  if (value.starts_with('/')) return fs::path(value);
   return std::nullopt;
-}
-
-std::optional<std::filesystem::path> from_user_dirs(const EnvironmentLookup& environment,
-                                                    const std::string& home) {
-  std::filesystem::path config = std::filesystem::path(home) / ".config";
-  if (std::optional<std::string> chosen = environment("XDG_CONFIG_HOME");
-      chosen && chosen->starts_with("/")) {
-    config = *chosen;
-  }
-  std::ifstream file(config / "user-dirs.dirs");
-  std::optional<std::filesystem::path> found;
-  std::string line;
-  constexpr std::string_view kKey = "XDG_PICTURES_DIR=";
-  while (std::getline(file, line)) {
-    const std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line.compare(start, kKey.size(), kKey) != 0) continue;
-    std::string_view value(line);
-    value.remove_prefix(start + kKey.size());
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
-      value.remove_suffix(1);
-    // As the shell reads the file, a later line wins.
-    if (std::optional<std::filesystem::path> path = user_dirs_value(value, home)) found = path;
-  }
-  return found;
 }
 
 std::string picture_name(const std::tm& local, int number) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   return "zarvel-" + std::string(stamp) + (number > 1 ? "-" + std::to_string(number) : "") + ".png";
+}
+
+// A descriptor closed when the scope ends.
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+  ~Descriptor() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+// Makes `folder` when it is missing, but only that folder: its parent must be there.
+void make_last_folder(const fs::path& folder) {
+  struct stat found {};
+  if (::stat(folder.c_str(), &found) == 0) {
+    if (!S_ISDIR(found.st_mode))
+      throw EOSError("Cannot write in " + folder.string() + ": it is not a folder");
+    return;
+  }
+  if (errno != ENOENT && errno != ENOTDIR)
+    throw EOSError("Cannot write in " + folder.string() + ": " + std::strerror(errno));
+  if (::mkdir(folder.c_str(), 0777) == 0) return;
+  const int error = errno;
+  if (error == EEXIST && ::stat(folder.c_str(), &found) == 0 && S_ISDIR(found.st_mode)) return;
+  if (error == ENOENT) {
+    throw EOSError("Cannot make " + folder.string() + ": the folder " +
+                   folder.parent_path().string() + " does not exist");
+  }
+  throw EOSError("Cannot make " + folder.string() + ": " + std::strerror(error));
 }
 
 }  // namespace
@@ -83,25 +120,109 @@ std::optional<std::string> process_environment(std::string_view name) {
   return std::string(value);
 }
 
-std::filesystem::path pictures_folder(const EnvironmentLookup& environment) {
-  const std::optional<std::string> home = home_folder(environment);
-  if (!home) throw EOSError("Cannot find the pictures folder: there is no home folder");
-  if (std::optional<std::filesystem::path> path = from_user_dirs(environment, *home)) return *path;
-  if (std::optional<std::string> variable = environment("XDG_PICTURES_DIR");
-      variable && variable->starts_with("/")) {
-    return *variable;
+std::optional<fs::path> pictures_dir_in_user_dirs(std::string_view text,
+                                                  const std::optional<fs::path>& home) {
+  constexpr std::string_view kKey = "XDG_PICTURES_DIR=";
+  std::optional<fs::path> found;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos || line.substr(start, kKey.size()) != kKey) continue;
+    line.remove_prefix(start + kKey.size());
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+      line.remove_suffix(1);
+    // As the shell reads the file, a later line wins.
+    if (std::optional<fs::path> path = user_dirs_value(line, home)) found = std::move(path);
   }
-  return std::filesystem::path(*home) / "Pictures";
+  return found;
 }
 
-std::filesystem::path new_picture_file(const std::filesystem::path& folder, std::time_t now) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) throw EOSError("Cannot make " + folder.string() + ": " + error.message());
+UserDirsText read_user_dirs(const fs::path& path) {
+  const auto ignored = [&path](const std::string& why) {
+    return UserDirsText{std::nullopt, "Ignoring " + path.string() + ": " + why};
+  };
+  // Looked at before it is opened, so that no device is ever opened (opening one can block or
+  // act); looked at again once open, in case it was replaced in between. O_NONBLOCK keeps even
+  // a FIFO put there in between from blocking the open.
+  struct stat found {};
+  if (::stat(path.c_str(), &found) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    return ignored(std::strerror(errno));
+  }
+  if (!S_ISREG(found.st_mode)) return ignored("it is not a regular file");
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.get() < 0) {
+    if (errno == ENOENT) return {};
+    return ignored(std::strerror(errno));
+  }
+  if (::fstat(file.get(), &found) != 0) return ignored(std::strerror(errno));
+  if (!S_ISREG(found.st_mode)) return ignored("it is not a regular file");
+  // The size it claims is not trusted (a file of /proc says 0, and a file may grow while it is
+  // read): it is read to one byte past the limit at most.
+  std::string text(kMostUserDirsBytes + 1, '\0');
+  std::size_t length = 0;
+  while (length < text.size()) {
+    const ssize_t got = ::read(file.get(), text.data() + length, text.size() - length);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return ignored(std::strerror(errno));
+    }
+    length += static_cast<std::size_t>(got);
+  }
+  if (length > kMostUserDirsBytes) {
+    return ignored("it is larger than " + std::to_string(kMostUserDirsBytes / 1024) + " KiB");
+  }
+  text.resize(length);
+  return UserDirsText{std::move(text), {}};
+}
+
+PicturesFolder pictures_folder(const EnvironmentLookup& environment) {
+  PicturesFolder result;
+  std::optional<fs::path> home;
+  const std::optional<std::string> home_variable = environment("HOME");
+  if (!home_variable || home_variable->empty()) {
+    home = account_home();
+  } else if (home_variable->starts_with('/')) {
+    home = fs::path(*home_variable);
+  }
+
+  std::optional<fs::path> config = absolute_variable(environment, "XDG_CONFIG_HOME");
+  if (!config && home) config = *home / ".config";
+  if (config) {
+    UserDirsText user_dirs = read_user_dirs(*config / "user-dirs.dirs");
+    if (!user_dirs.ignored_because.empty()) result.notes.push_back(user_dirs.ignored_because);
+    if (user_dirs.text) {
+      if (std::optional<fs::path> path = pictures_dir_in_user_dirs(*user_dirs.text, home)) {
+        result.path = std::move(*path);
+        return result;
+      }
+    }
+  }
+  if (std::optional<fs::path> variable = absolute_variable(environment, "XDG_PICTURES_DIR")) {
+    result.path = std::move(*variable);
+  } else if (home) {
+    result.path = *home / "Pictures";
+  } else if (home_variable && !home_variable->empty()) {
+    throw EOSError("Cannot find the pictures folder: HOME (" + *home_variable +
+                   ") is not an absolute path");
+  } else {
+    throw EOSError("Cannot find the pictures folder: there is no home folder");
+  }
+  return result;
+}
+
+fs::path new_picture_file(const fs::path& named_folder, std::time_t now) {
+  // "/x/Pictures/" is the folder "/x/Pictures", whose parent is "/x".
+  const fs::path folder = named_folder.has_filename() ? named_folder : named_folder.parent_path();
+  make_last_folder(folder);
   std::tm local{};
   localtime_r(&now, &local);
   for (int number = 1; number <= kMostNamesASecond; ++number) {
-    const std::filesystem::path path = folder / picture_name(local, number);
+    const fs::path path = folder / picture_name(local, number);
+    // O_EXCL: never an existing file, and a link in the name's place counts as one.
     const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (made >= 0) {
       ::close(made);

@@ -1,6 +1,8 @@
 // Start-up, run and shut-down.
 #include "app/program.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -8,7 +10,7 @@
 #include <ostream>
 
 #include "app/frame_trace.h"
-#include "app/picture_folder.h"
+#include "app/picture_saver.h"
 #include "app/unit1.h"
 #include "base/errors.h"
 #include "pixels/gif_recording.h"
@@ -24,28 +26,48 @@ void report_file_error(const std::exception& error, std::ostream& errors) {
 }
 
 // PrintScreen or F12: the last drawn frame, as --screenshot saves it, in a new file of the
-// pictures folder, whose path goes to `output`. A failure is one line on `errors`, and the toy
-// goes on (a box would stop it for a picture).
-void save_window_picture(TForm1& form, const DisplayDevice& display, std::ostream& output,
+// pictures folder, whose path goes to the output once written. The frame is copied here and
+// written on the saver's own thread, so that no file (nor a burst of presses) holds the
+// animation up. A failure is one line on the errors, and the toy goes on (a box would stop it
+// for a picture).
+void save_window_picture(TForm1& form, const DisplayDevice& display, PictureSaver& saver,
                          std::ostream& errors) {
-  try {
-    const TDirectDrawSurface* back = form.DXDraw1.Surface();
-    if (back == nullptr) throw EOSError("No frame was drawn, so there is no picture to save");
-    const std::filesystem::path path =
-        new_picture_file(pictures_folder(process_environment), std::time(nullptr));
-    PngFile(path.string()).write(back->pixels(), display.shown_scale());
-    output << path.string() << std::endl;
-  } catch (const std::exception& error) {
-    report_file_error(error, errors);
+  const TDirectDrawSurface* back = form.DXDraw1.Surface();
+  if (back == nullptr) {
+    errors << kProgramName << ": No frame was drawn, so there is no picture to save." << std::endl;
+    return;
   }
+  saver.save(back->pixels(), display.shown_scale(), std::time(nullptr));
 }
+
+// The platform's events as the message loop takes them, with the saved pictures reported
+// between them: each turn polls, so a path is printed within a frame of its file being
+// written; and while a save is under way the loop never sleeps long, even with nothing due.
+class EventsReportingPictures final : public EventSource {
+ public:
+  EventsReportingPictures(EventSource& events, PictureSaver& saver)
+      : events_(events), saver_(saver) {}
+  std::optional<WindowEvent> poll() override {
+    saver_.report();
+    return events_.poll();
+  }
+  std::optional<WindowEvent> wait(std::optional<std::uint32_t> timeout_ms) override {
+    if (saver_.busy()) timeout_ms = std::min(timeout_ms.value_or(kReportEveryMs), kReportEveryMs);
+    return events_.wait(timeout_ms);
+  }
+
+ private:
+  static constexpr std::uint32_t kReportEveryMs = 50;
+  EventSource& events_;
+  PictureSaver& saver_;
+};
 
 // The window's messages that are not the application's own go to the drawing surface.
 class MainWindowEvents final : public WindowEventHandler {
  public:
-  MainWindowEvents(TForm1& form, const DisplayDevice& display, std::ostream& output,
+  MainWindowEvents(TForm1& form, const DisplayDevice& display, PictureSaver& pictures,
                    std::ostream& errors)
-      : form_(form), display_(display), output_(output), errors_(errors) {}
+      : form_(form), display_(display), pictures_(pictures), errors_(errors) {}
   void handle(const WindowEvent& event) override {
     switch (event.kind) {
       case WindowEventKind::Resized:
@@ -55,7 +77,7 @@ class MainWindowEvents final : public WindowEventHandler {
         form_.DXDraw1.repaint();
         break;
       case WindowEventKind::PictureRequested:
-        save_window_picture(form_, display_, output_, errors_);
+        save_window_picture(form_, display_, pictures_, errors_);
         break;
       default:
         break;  // minimising keeps the size; moves show at the next present
@@ -65,7 +87,7 @@ class MainWindowEvents final : public WindowEventHandler {
  private:
   TForm1& form_;
   const DisplayDevice& display_;
-  std::ostream& output_;
+  PictureSaver& pictures_;
   std::ostream& errors_;
 };
 
@@ -135,11 +157,15 @@ bool save_run_files(RunFiles& files, TForm1& form, const DisplayDevice& display,
 class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
  public:
   SaveFilesOnDisplayLoss(RunFiles& files, const std::unique_ptr<TForm1>& form,
-                         ProgramPlatform& platform, std::ostream& errors)
-      : files_(files), form_(form), platform_(platform), errors_(errors) {}
+                         PictureSaver& pictures, ProgramPlatform& platform, std::ostream& errors)
+      : files_(files), form_(form), pictures_(pictures), platform_(platform), errors_(errors) {}
   void display_lost(std::string_view reason) noexcept override {
     try {
       errors_ << kProgramName << ": " << with_full_stop(reason) << std::endl;
+    } catch (...) {
+    }
+    try {
+      pictures_.finish();
     } catch (...) {
     }
     // The display device's scale is a number the window keeps: asking it calls no display.
@@ -149,6 +175,7 @@ class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
  private:
   RunFiles& files_;
   const std::unique_ptr<TForm1>& form_;
+  PictureSaver& pictures_;
   ProgramPlatform& platform_;
   std::ostream& errors_;
 };
@@ -161,9 +188,9 @@ class ProgramRun final : public MessageLoop {
   ProgramRun(ProgramPlatform& platform, std::ostream& errors, std::ostream& output)
       : platform_(platform),
         errors_(errors),
-        output_(output),
+        pictures_(output, errors),
         application_(platform.error_box(), errors),
-        on_display_loss_(files_, form_, platform, errors) {
+        on_display_loss_(files_, form_, pictures_, platform, errors) {
     application_.Title = std::string(kApplicationTitle);
     application_.ProgramName = std::string(kProgramName);
   }
@@ -204,15 +231,18 @@ class ProgramRun final : public MessageLoop {
     } catch (const std::exception& error) {
       application_.show_exception(error);
     }
-    window_.emplace(*form_, platform_.display(), output_, errors_);
+    window_.emplace(*form_, platform_.display(), pictures_, errors_);
+    events_.emplace(platform_.events(), pictures_);
     return std::nullopt;
   }
 
-  void run() override { application_.run(platform_.events(), *window_); }
-  void turn() override { application_.turn(platform_.events(), *window_); }
+  void run() override { application_.run(*events_, *window_); }
+  void turn() override { application_.turn(*events_, *window_); }
   bool ended() const override { return application_.terminated(); }
 
   int finish() override {
+    // The pictures of the last presses are written before the run's own files.
+    pictures_.finish();
     const int exit_code =
         save_run_files(files_, *form_, platform_.display(), platform_.clock(), errors_) ? 0 : 1;
     platform_.set_display_loss_handler(nullptr);
@@ -224,12 +254,13 @@ class ProgramRun final : public MessageLoop {
  private:
   ProgramPlatform& platform_;
   std::ostream& errors_;
-  std::ostream& output_;
   RunFiles files_;
+  PictureSaver pictures_;
   TApplication application_;
   std::unique_ptr<TForm1> form_;
   SaveFilesOnDisplayLoss on_display_loss_;
   std::optional<MainWindowEvents> window_;
+  std::optional<EventsReportingPictures> events_;
 };
 
 }  // namespace

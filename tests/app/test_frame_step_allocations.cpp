@@ -9,10 +9,12 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
 #include "app/form1_definition.h"
+#include "app/picture_saver.h"
 #include "app/unit1.h"
 #include "platform/fake/fake_program_platform.h"
 #include "shell/form_definition_reader.h"
@@ -70,6 +72,32 @@ TEST(FrameStep, AllocatesNothingOnceRunning) {
   }
   std::filesystem::remove(trace_path);
   std::filesystem::remove(recording_path);
+}
+
+// A picture key's press costs the window's thread one copy of the frame into a buffer that is
+// kept: once the saver's buffers have been made, presses at the same size allocate nothing
+// (the saver's own thread is counted too; its writer here allocates nothing either).
+TEST(PictureKeys, APressAllocatesNothingOnceTheBuffersAreMade) {
+  std::ostream nowhere(nullptr);  // takes every line and keeps none
+  PictureSaver saver(nowhere, nowhere,
+                     [](const Surface&, int, std::time_t, std::vector<std::string>&) {
+                       return std::string("/p.png");  // short enough to stay in the string
+                     });
+  const Surface frame(1900, 1000, PixelFormat::Xrgb8888);
+  const auto press_and_wait = [&] {
+    // Presses in bursts of the saver's size, so that none is skipped.
+    for (int press = 0; press < PictureSaver::kMostPictures; ++press) {
+      EXPECT_TRUE(saver.save(frame, 1, 0));
+    }
+    while (saver.busy()) {
+      saver.report();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  press_and_wait();  // the buffers and the thread are made
+  const long before = g_allocations.load();
+  for (int burst = 0; burst < 10; ++burst) press_and_wait();
+  EXPECT_EQ(g_allocations.load() - before, 0);
 }
 
 }  // namespace

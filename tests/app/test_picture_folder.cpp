@@ -1,8 +1,11 @@
 // Where PrintScreen and F12 save their pictures: the pictures folder as XDG's user-dirs.dirs
 // names it (or ~/Pictures), and a new file named for the moment that never takes the place of
-// another.
+// another. user-dirs.dirs is anyone's file: it is read bounded and never blocks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <filesystem>
@@ -82,7 +85,7 @@ TEST_F(PictureFolder, TheFolderAsUserDirsNamesIt) {
     const fs::path expected = c.expected.starts_with("~")
                                   ? fs::path(home.string() + c.expected.substr(1))
                                   : fs::path(c.expected);
-    EXPECT_EQ(pictures_folder(environment()), expected);
+    EXPECT_EQ(pictures_folder(environment()).path, expected);
   }
 }
 
@@ -90,14 +93,14 @@ TEST_F(PictureFolder, UserDirsIsReadFromXdgConfigHomeWhenSet) {
   write_user_dirs(home / ".config", "XDG_PICTURES_DIR=\"$HOME/Not these\"\n");
   write_user_dirs(home / "elsewhere", "XDG_PICTURES_DIR=\"$HOME/These\"\n");
   variables["XDG_CONFIG_HOME"] = (home / "elsewhere").string();
-  EXPECT_EQ(pictures_folder(environment()), home / "These");
+  EXPECT_EQ(pictures_folder(environment()).path, home / "These");
 }
 
 TEST_F(PictureFolder, ANewFileNamedForTheMomentAndNeverAnExistingOne) {
   ::setenv("TZ", "UTC", 1);
   ::tzset();
   const std::time_t moment = 1'797'000'000;  // 2026-12-11 14:40:00 UTC
-  const fs::path folder = home / "made" / "on demand";
+  const fs::path folder = home / "made on demand";
   const fs::path first = new_picture_file(folder, moment);
   EXPECT_EQ(first, folder / "zarvel-20261211-144000.png");
   EXPECT_TRUE(fs::is_regular_file(first)) << "the name is taken at once";
@@ -124,6 +127,175 @@ TEST_F(PictureFolder, AFolderThatCannotBeMadeIsNamedWithTheReason) {
               0u)
         << error.what();
   }
+}
+
+// A value of user-dirs.dirs, read in one pass whatever the text: only the forms the file
+// allows, never one cut at a NUL, never one of $HOME without a home.
+TEST(UserDirsText, OnlyTheValuesTheFileAllows) {
+  const fs::path home = "/home/someone";
+  struct Case {
+    std::string name;
+    std::string text;
+    bool with_home;
+    std::optional<fs::path> expected;
+  };
+  const std::string long_folder(100'000, 'x');
+  const Case cases[] = {
+      {"empty", "", true, std::nullopt},
+      {"no line end at the end", "XDG_PICTURES_DIR=\"$HOME/P\"", true, home / "P"},
+      {"Windows line ends", "XDG_PICTURES_DIR=\"$HOME/P\"\r\n", true, home / "P"},
+      {"a NUL in the value", std::string("XDG_PICTURES_DIR=\"/srv/a\0b\"\n", 28), true,
+       std::nullopt},
+      {"a NUL elsewhere in the file",
+       std::string("XDG_MUSIC_DIR=\"\0\"\nXDG_PICTURES_DIR=\"/srv/p\"\n", 44), true, "/srv/p"},
+      {"$HOME without a home", "XDG_PICTURES_DIR=\"$HOME/P\"\n", false, std::nullopt},
+      {"an absolute path without a home", "XDG_PICTURES_DIR=\"/srv/p\"\n", false, "/srv/p"},
+      {"$HOME and more slashes", "XDG_PICTURES_DIR=\"$HOME//P\"\n", true, home / "P"},
+      {"$HOME and a slash", "XDG_PICTURES_DIR=\"$HOME/\"\n", true, home},
+      {"$HOMEWORK is no $HOME", "XDG_PICTURES_DIR=\"$HOMEWORK/P\"\n", true, std::nullopt},
+      {"a lone quote", "XDG_PICTURES_DIR=\"\n", true, std::nullopt},
+      {"an escape at the end", "XDG_PICTURES_DIR=\"/srv/p\\\"\n", true, std::nullopt},
+      {"a very long line", "XDG_PICTURES_DIR=\"/" + long_folder + "\"\n", true,
+       fs::path("/" + long_folder)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<fs::path> found =
+        pictures_dir_in_user_dirs(c.text, c.with_home ? std::optional(home) : std::nullopt);
+    EXPECT_EQ(found, c.expected);
+  }
+}
+
+// What read_user_dirs makes of whatever is at the path: a regular file of at most the limit
+// (through a link too) is read; anything else is ignored with its reason, at once.
+TEST_F(PictureFolder, UserDirsIsReadBoundedAndNeverBlocks) {
+  const fs::path path = home / ".config" / "user-dirs.dirs";
+  const std::string line = "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n";
+  const auto with_size = [&](std::size_t size) {
+    return [&, size] {
+      std::string text = line;
+      text.resize(size, '#');
+      std::ofstream(path, std::ios::binary) << text;
+    };
+  };
+  struct Case {
+    std::string name;
+    std::function<void()> make;
+    std::optional<std::size_t> size;  // of the text read; nothing when ignored or missing
+    std::string because;              // what the reason says, empty for none
+  };
+  const Case cases[] = {
+      {"missing", [] {}, std::nullopt, ""},
+      {"a folder's missing parent", [&] { fs::remove_all(home / ".config"); }, std::nullopt, ""},
+      {"at the limit", with_size(kMostUserDirsBytes), kMostUserDirsBytes, ""},
+      {"one byte over the limit", with_size(kMostUserDirsBytes + 1), std::nullopt,
+       "it is larger than 16 KiB"},
+      {"200 MB on one line",
+       [&] {
+         std::ofstream(path) << line;
+         fs::resize_file(path, 200'000'000);  // sparse: made at once
+       },
+       std::nullopt, "it is larger than 16 KiB"},
+      {"a link to a regular file",
+       [&] {
+         std::ofstream(home / "dirs") << line;
+         fs::create_symlink(home / "dirs", path);
+       },
+       line.size(), ""},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", path); }, std::nullopt,
+       "it is not a regular file"},
+      {"a FIFO without a writer", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, std::nullopt,
+       "it is not a regular file"},
+      {"a folder", [&] { fs::create_directory(path); }, std::nullopt, "it is not a regular file"},
+      {"a link to itself", [&] { fs::create_symlink(path, path); }, std::nullopt,
+       "Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home / ".config");
+    fs::remove(home / "dirs");
+    fs::create_directories(home / ".config");
+    c.make();
+    const auto started = std::chrono::steady_clock::now();
+    const UserDirsText read = read_user_dirs(path);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_EQ(read.text ? std::optional(read.text->size()) : std::nullopt, c.size);
+    if (c.because.empty()) {
+      EXPECT_EQ(read.ignored_because, "");
+    } else {
+      EXPECT_EQ(read.ignored_because, "Ignoring " + path.string() + ": " + c.because);
+    }
+  }
+}
+
+// A user-dirs.dirs that cannot be read leaves the next choice, with one note saying why.
+TEST_F(PictureFolder, AnUnreadableUserDirsIsNotedAndTheNextChoiceTaken) {
+  fs::create_symlink("/dev/zero", home / ".config" / "user-dirs.dirs");
+  const PicturesFolder found = pictures_folder(environment());
+  EXPECT_EQ(found.path, home / "Pictures");
+  ASSERT_EQ(found.notes.size(), 1u);
+  EXPECT_NE(found.notes[0].find("user-dirs.dirs: it is not a regular file"), std::string::npos)
+      << found.notes[0];
+}
+
+// A relative HOME or XDG folder is no folder at all: nothing is ever found under the working
+// folder; only an absolute folder from elsewhere is taken.
+TEST_F(PictureFolder, RelativeFoldersAreIgnored) {
+  write_user_dirs(home / "config", "XDG_PICTURES_DIR=\"/srv/from-user-dirs\"\n");
+  variables["HOME"] = "relative/home";
+  try {
+    pictures_folder(environment());
+    ADD_FAILURE() << "a relative home was taken";
+  } catch (const EOSError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot find the pictures folder: HOME (relative/home) is not an absolute path");
+  }
+  variables["XDG_PICTURES_DIR"] = "relative/pictures";
+  variables["XDG_CONFIG_HOME"] = "relative/config";
+  EXPECT_THROW(pictures_folder(environment()), EOSError);
+  variables["XDG_PICTURES_DIR"] = "/srv/pictures";
+  EXPECT_EQ(pictures_folder(environment()).path, "/srv/pictures");
+  variables["XDG_CONFIG_HOME"] = (home / "config").string();
+  EXPECT_EQ(pictures_folder(environment()).path, "/srv/from-user-dirs");
+  variables["HOME"] = home.string();
+  variables["XDG_CONFIG_HOME"] = "relative/config";
+  variables.erase("XDG_PICTURES_DIR");
+  write_user_dirs(home / ".config", "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n");
+  EXPECT_EQ(pictures_folder(environment()).path, home / "Fotos")
+      << "a relative XDG_CONFIG_HOME is as if unset";
+}
+
+// Of the pictures folder only the last part is made, and only where its parent is: a missing
+// home is never made.
+TEST_F(PictureFolder, OnlyTheLastFolderIsEverMade) {
+  const fs::path missing_home = home / "nonexistent" / "h";
+  try {
+    new_picture_file(missing_home / "Pictures", 0);
+    ADD_FAILURE() << "no error";
+  } catch (const EOSError& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot make " + (missing_home / "Pictures").string() +
+                                             ": the folder " + missing_home.string() +
+                                             " does not exist");
+  }
+  EXPECT_FALSE(fs::exists(home / "nonexistent"));
+  const fs::path made = new_picture_file(home / "Pictures/", 0);
+  EXPECT_EQ(made.parent_path(), home / "Pictures");
+  std::ofstream(home / "a file") << "";
+  EXPECT_THROW(new_picture_file(home / "a file", 0), EOSError);
+}
+
+// A link in the way of a name is taken as a taken name: it is never followed to a file.
+TEST_F(PictureFolder, ALinkAtTheNameIsNeverFollowed) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  const fs::path folder = home / "Pictures";
+  fs::create_directories(folder);
+  std::ofstream(home / "precious") << "kept";
+  fs::create_symlink(home / "precious", folder / "zarvel-19700101-000000.png");
+  fs::create_symlink(home / "nowhere", folder / "zarvel-19700101-000000-2.png");
+  EXPECT_EQ(new_picture_file(folder, 0), folder / "zarvel-19700101-000000-3.png");
+  EXPECT_EQ(fs::file_size(home / "precious"), 4u);
+  EXPECT_FALSE(fs::exists(home / "nowhere"));
 }
 
 }  // namespace

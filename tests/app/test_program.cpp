@@ -2,6 +2,8 @@
 // activation, resize and the run's end (the presses and their sounds: test_press_sounds.cpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/form1_definition.h"
@@ -169,7 +172,8 @@ bool is_whole_gif(const std::filesystem::path& path) {
 }
 
 // PrintScreen and F12: the frame as shown in a new file of the pictures folder each time, its
-// path on the output; the toy goes on.
+// path on the output while the run goes on (the file is written off the window's thread); the
+// toy goes on.
 TEST(Program, ThePictureKeysSaveTheFrameInThePicturesFolder) {
   const auto home = temporary_file("home");
   std::filesystem::create_directories(home);
@@ -181,19 +185,28 @@ TEST(Program, ThePictureKeysSaveTheFrameInThePicturesFolder) {
   CommandLine options;
   options.seed = 5;
   int waits = 0;
+  std::ostringstream errors;
+  std::ostringstream output;
+  bool reported_while_running = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   platform.fake_events().on_wait = [&] {
     if (++waits == 6) {
       platform.fake_events().queue.push_back({WindowEventKind::PictureRequested});
       platform.fake_events().queue.push_back({WindowEventKind::PictureRequested});
-    } else if (waits == 12) {
-      platform.fake_events().queue.push_back({WindowEventKind::Quit});
+    } else if (waits > 6) {
+      const std::string printed = output.str();
+      reported_while_running = std::count(printed.begin(), printed.end(), '\n') == 2;
+      if (reported_while_running || std::chrono::steady_clock::now() > deadline) {
+        platform.fake_events().queue.push_back({WindowEventKind::Quit});
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
     }
   };
-  std::ostringstream errors;
-  std::ostringstream output;
   EXPECT_EQ(run_program(options, platform, form1_definition(), errors, output), 0);
   EXPECT_EQ(errors.str(), "");
   EXPECT_TRUE(platform.box.shown.empty());
+  EXPECT_TRUE(reported_while_running) << output.str();
   std::istringstream lines(output.str());
   std::vector<std::string> paths;
   for (std::string line; std::getline(lines, line);) paths.push_back(line);
