@@ -298,6 +298,8 @@ void GifRecording::add_frame(const Surface& frame, std::uint32_t now_ms, int sca
   State& s = *state_;
   if (s.finished || s.failed()) return;
   try {
+    // A GIF has no picture of no pixels: the recording starts with a frame that has some.
+    if (s.gif == nullptr && (frame.width() == 0 || frame.height() == 0)) return;
     if (s.frames > 0) s.elapsed_ms += static_cast<std::uint32_t>(now_ms - s.last_now);
     s.last_now = now_ms;
     s.scale = bounded_scale(scale, frame.width(), frame.height());

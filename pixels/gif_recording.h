@@ -20,7 +20,7 @@
 // say (655.35 s) is written again for the rest.
 //
 // Size: the recording has the size of its first frame as shown (each pixel a block of the
-// scale it is shown at). A later frame of another size (the window was resized or scaled) is
+// scale it is shown at); it starts with the first frame that has pixels. A later frame of another size (the window was resized or scaled) is
 // drawn from the top-left corner, cut off where it is larger and padded with black where it is
 // smaller.
 #pragma once

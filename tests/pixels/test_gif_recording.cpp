@@ -367,6 +367,35 @@ TEST(GifRecording, KeepsTheFirstFramesSizeCuttingOffOrPaddingWithBlack) {
   std::filesystem::remove(path);
 }
 
+// A GIF has no picture of no pixels: the recording starts with the first frame that has some,
+// and its time from there; a later frame of none shows black.
+TEST(GifRecording, StartsWithTheFirstFrameThatHasPixels) {
+  const Surface first = surface_of(PixelFormat::Rgb565, 5, 3, 1, 7);
+  const auto path = temporary_file("empty.gif");
+  {
+    GifRecording recording(path.string());
+    recording.add_frame(Surface(0, 0, PixelFormat::Rgb565), 0);
+    recording.add_frame(Surface(4, 0, PixelFormat::Rgb565), 500);
+    recording.add_frame(first, 1000);
+    recording.add_frame(Surface(0, 2, PixelFormat::Rgb565), 1030);
+    recording.finish(1050);
+  }
+  const Decoded gif = decode(path);
+  EXPECT_EQ(gif.width, 5);
+  EXPECT_EQ(gif.height, 3);
+  ASSERT_EQ(gif.frames.size(), 2u);
+  EXPECT_EQ(gif.frames[0].pixels, shown(first));
+  EXPECT_EQ(gif.frames[1].pixels, std::vector<Rgb>(15, Rgb{0, 0, 0}));
+  EXPECT_EQ(gif.frames[0].delay, 3);
+  EXPECT_EQ(gif.frames[1].delay, 2);
+
+  GifRecording none(path.string());
+  none.add_frame(Surface(0, 0, PixelFormat::Xrgb8888), 0);
+  EXPECT_EQ(failure_of([&] { none.finish(100); }),
+            "No frame was drawn, so there is no recording for " + path.string());
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST(GifRecording, FailuresAreNamedWithTheirReasonAndLeaveNothingBehind) {
   EXPECT_EQ(failure_of([] { GifRecording("/nonexistent-zarvel-folder/r.gif"); }),
             "Cannot write /nonexistent-zarvel-folder/r.gif: No such file or directory");
