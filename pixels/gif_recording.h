@@ -1,6 +1,6 @@
 // --record: the frames of a run as shown, saved as a looping animated GIF while the run goes on.
-// Each frame is written as the next one arrives (its delay is known only then), so that a
-// recording holds two frames in memory however long it runs.
+// Each frame is written when a later one arrives to follow it (its delay is known only then),
+// so that a recording holds two frames in memory however long it runs.
 //
 // Colours: a GIF frame has a palette of at most 256 colours. A frame with at most 256 distinct
 // colours (every frame of the toy's scene, in every pixel format) is written exactly, with a
@@ -51,16 +51,17 @@ class GifRecording {
   std::uint64_t frames() const;
 
   // Who calls: the frame step, after each drawn frame, with the scale it is shown at
-  // (bounded_scale keeps it sane). `now_ms` is the frame timer's clock (32 bits that may wrap:
+  // (bounded_scale keeps it sane). `now_ms` is the time it is shown from, in milliseconds: the
+  // frame timer's clock in a window, the steps' own in a headless run (32 bits that may wrap:
   // only differences count). Raises nothing: after the first failure the recording writes no
   // more and keeps the reason for finish(). Allocates nothing once the first frame has set the
   // recording up, except row buffers that grow for a frame wider than all before it; giflib
   // itself copies each frame's palette (one small block, freed with the next frame's).
   void add_frame(const Surface& frame, std::uint32_t now_ms, int scale = 1) noexcept;
 
-  // Writes the last frame, shown until `now_ms` (on the clock of add_frame), and closes the file. Raises EOSError naming
-  // the file and the reason when any of it could not be written, or when no frame was
-  // recorded, and removes the file then. Later calls, and frames added after it, do nothing.
+  // Writes the last frame, shown until `now_ms` (on the clock of add_frame), and closes the
+  // file. Raises EOSError naming the file and the reason when any of it could not be written,
+  // or when no frame was recorded, and removes the file then. Later calls, and frames added after it, do nothing.
   void finish(std::uint32_t now_ms);
 
   // Closes and removes the file: the run has nothing to save.
