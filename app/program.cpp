@@ -120,7 +120,7 @@ struct RunFiles {
 // one failing never hides the others, and then let go, so that a second call does nothing.
 // Returns false, after a line on `errors` for each, when one of them could not be written.
 bool save_run_files(RunFiles& files, TForm1& form, const DisplayDevice& display,
-                    const MillisecondClock& clock, std::ostream& errors) {
+                    std::ostream& errors) {
   bool saved = true;
   if (files.screenshot) {
     try {
@@ -148,7 +148,9 @@ bool save_run_files(RunFiles& files, TForm1& form, const DisplayDevice& display,
       saved = false;
     }
   };
-  close(files.recording, [&clock](GifRecording& recording) { recording.finish(clock.now()); });
+  close(files.recording, [&form](GifRecording& recording) {
+    recording.finish(form.recording_time());
+  });
   close(files.trace, [](FrameTrace& trace) { trace.close(); });
   return saved;
 }
@@ -169,7 +171,7 @@ class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
     } catch (...) {
     }
     // The display device's scale is a number the window keeps: asking it calls no display.
-    if (form_) save_run_files(files_, *form_, platform_.display(), platform_.clock(), errors_);
+    if (form_) save_run_files(files_, *form_, platform_.display(), errors_);
   }
 
  private:
@@ -244,7 +246,7 @@ class ProgramRun final : public MessageLoop {
     // The pictures of the last presses are written before the run's own files.
     pictures_.finish();
     const int exit_code =
-        save_run_files(files_, *form_, platform_.display(), platform_.clock(), errors_) ? 0 : 1;
+        save_run_files(files_, *form_, platform_.display(), errors_) ? 0 : 1;
     platform_.set_display_loss_handler(nullptr);
     window_.reset();
     form_.reset();

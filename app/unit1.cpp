@@ -51,6 +51,7 @@ TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform, TAppli
       trace_(trace),
       recording_(recording),
       clock_(platform.clock()),
+      headless_(options.headless),
       display_(platform.display()),
       scripted_keyboard_(platform.keyboard(), options.press_steps, [this] { return frame_step_; }) {
   // The components' own settings, in stored order.
@@ -132,7 +133,9 @@ void TForm1::DXTimer1Timer(TDXTimer&, std::int32_t) {
     record.fists = &scene.Fists;
     if (recording_ != nullptr) {
       if (const TDirectDrawSurface* back = DXDraw1.Surface()) {
-        recording_->add_frame(back->pixels(), clock_.now(), display_.shown_scale());
+        // Drawn in this step, so shown from the end of the steps before.
+        recording_->add_frame(back->pixels(), recording_time_after(frame_step_ - 1),
+                              display_.shown_scale());
       }
     }
   }
@@ -143,6 +146,14 @@ void TForm1::DXTimer1Timer(TDXTimer&, std::int32_t) {
   const bool file_failed =
       (trace_ != nullptr && trace_->failed()) || (recording_ != nullptr && recording_->failed());
   if (file_failed || (frames_ && frame_step_ >= *frames_)) application_.terminate();
+}
+
+std::uint32_t TForm1::recording_time_after(std::uint64_t steps) const {
+  constexpr std::uint64_t kHeadlessStepsPerSecond = 60;
+  if (!headless_) return clock_.now();
+  // Only differences count: the 32 bits may wrap, as the frame timer's clock does.
+  return static_cast<std::uint32_t>((steps * 1000 + kHeadlessStepsPerSecond / 2) /
+                                    kHeadlessStepsPerSecond);
 }
 
 void TForm1::application_activated() { DXSound1.set_main_window_focus(WindowFocus::Focused); }

@@ -70,6 +70,9 @@ class TForm1 final : public ActivationListener {
   // The window has been shown: the client area's size, then the surface's set-up.
   void shown(int client_width, int client_height);
   std::uint64_t frame_steps() const { return frame_step_; }
+  // The time on the recording's clock after the steps so far: the time at which the run's
+  // recording is finished.
+  std::uint32_t recording_time() const { return recording_time_after(frame_step_); }
 
   void application_activated() override;
   void application_deactivated() override;
@@ -77,6 +80,10 @@ class TForm1 final : public ActivationListener {
  private:
   // The keyboard DXInput1 reads: the platform's, or with --press the scripted one.
   KeyboardDevice* keyboard_for_input(ProgramPlatform& platform, const CommandLine& options);
+  // The recording's clock, in milliseconds, once `steps` frame steps are done: the frame
+  // timer's in a window; in a headless run, which steps as fast as it can, the time those steps
+  // take in a window at 60 Hz (a 60th of a second each, rounded from the start).
+  std::uint32_t recording_time_after(std::uint64_t steps) const;
 
   TApplication& application_;
   std::optional<std::uint32_t> seed_;  // the time of day when not chosen
@@ -84,6 +91,7 @@ class TForm1 final : public ActivationListener {
   FrameTrace* trace_;
   GifRecording* recording_;
   const MillisecondClock& clock_;  // the frame timer's, which times the recording's frames
+  bool headless_;                  // then the recording is timed by the steps instead
   const DisplayDevice& display_;   // which tells the scale the recorded frames are shown at
   std::uint64_t frame_step_ = 0;
   // The real keyboard joined with the scripted Space key of --press; made for every run, read

@@ -1,6 +1,7 @@
 // The GIF recorder on giflib: frames converted as the screenshot converts them, given a palette
-// of their own colours (or the fixed one), held until the next frame gives their delay, then
-// encoded straight into the file.
+// of their own colours (or the fixed one), held until a later frame gives their delay (a frame
+// too soon after it, or showing the same picture, merges into it), then encoded straight into
+// the file.
 #include "pixels/gif_recording.h"
 
 #include <gif_lib.h>
@@ -47,7 +48,15 @@ struct IndexedFrame {
   std::vector<GifPixelType> pixels;
   std::array<GifColorType, kMostColors> colors{};
   int color_count = 0;
-  std::uint64_t shown_ms = 0;  // from the first frame on
+  std::uint64_t shown_cs = 0;  // from the first frame on, rounded to hundredths
+
+  bool same_picture(const IndexedFrame& other) const {
+    return color_count == other.color_count && pixels == other.pixels &&
+           std::equal(colors.begin(), colors.begin() + color_count, other.colors.begin(),
+                      [](const GifColorType& a, const GifColorType& b) {
+                        return a.Red == b.Red && a.Green == b.Green && a.Blue == b.Blue;
+                      });
+  }
 };
 
 int bits_for(int color_count) {
@@ -57,12 +66,6 @@ int bits_for(int color_count) {
 }
 
 }  // namespace
-
-std::uint16_t gif_delay_centiseconds(std::uint64_t shown_ms, std::uint64_t ended_ms) {
-  if (ended_ms <= shown_ms) return 0;
-  return static_cast<std::uint16_t>(
-      std::min(centiseconds(ended_ms) - centiseconds(shown_ms), kLongestDelay));
-}
 
 struct GifRecording::State {
   explicit State(std::string path) : file(std::move(path)) {
@@ -83,7 +86,7 @@ struct GifRecording::State {
   GifFileType* gif = nullptr;
   int width = 0;
   int height = 0;
-  std::uint64_t frames = 0;
+  std::uint64_t frames = 0;      // written, and the one held
   std::uint64_t elapsed_ms = 0;  // since the first frame
   std::uint32_t last_now = 0;
   IndexedFrame held;  // the last frame, waiting for its delay
@@ -245,6 +248,17 @@ struct GifRecording::State {
     if (!index_exactly(frame, out)) index_to_fixed_palette(frame, out);
   }
 
+  // The held frame, shown until `ended_cs`: as one frame, or several of the same picture when
+  // that is longer than a delay can say.
+  bool write_held(std::uint64_t ended_cs, std::uint64_t shortest = 0) {
+    std::uint64_t delay = std::max(ended_cs - held.shown_cs, shortest);
+    for (; delay > kLongestDelay; delay -= kLongestDelay) {
+      if (!write(held, static_cast<std::uint16_t>(kLongestDelay))) return false;
+      ++frames;
+    }
+    return write(held, static_cast<std::uint16_t>(delay));
+  }
+
   // One frame: its delay, its palette (a power of two in size, the rest black), its pixels.
   bool write(IndexedFrame& frame, std::uint16_t delay) {
     GraphicsControlBlock control{};
@@ -291,19 +305,35 @@ void GifRecording::add_frame(const Surface& frame, std::uint32_t now_ms, int sca
   State& s = *state_;
   if (s.finished || s.failed()) return;
   try {
+    // A GIF has no picture of no pixels: the recording starts with a frame that has some.
+    if (s.gif == nullptr && (frame.width() == 0 || frame.height() == 0)) return;
     if (s.frames > 0) s.elapsed_ms += static_cast<std::uint32_t>(now_ms - s.last_now);
     s.last_now = now_ms;
     s.scale = bounded_scale(scale, frame.width(), frame.height());
     if (s.gif == nullptr && !s.start(frame.width() * s.scale, frame.height() * s.scale)) return;
     s.index(frame, s.next);
-    s.next.shown_ms = s.elapsed_ms;
-    if (s.holding && !s.write(s.held, gif_delay_centiseconds(s.held.shown_ms, s.elapsed_ms))) {
-      return;
+    const std::uint64_t now_cs = centiseconds(s.elapsed_ms);
+    if (!s.holding) {
+      s.next.shown_cs = now_cs;
+      s.holding = true;
+      ++s.frames;
+    } else if (now_cs - s.held.shown_cs < kShortestGifDelay) {
+      // Too soon for a frame of its own: it is shown in the held frame's place.
+      s.next.shown_cs = s.held.shown_cs;
+    } else if (s.next.same_picture(s.held)) {
+      return;  // the held frame goes on showing
+    } else {
+      if (!s.write_held(now_cs)) return;
+      s.next.shown_cs = now_cs;
+      ++s.frames;
     }
     std::swap(s.held, s.next);
+<<<<<<< HEAD
     s.holding = true;
     ++s.frames;
     s.flush();
+=======
+>>>>>>> i16-gif
   } catch (const std::exception& error) {  // out of memory for the buffers
     if (!s.failed()) s.message = error.what();
   }
@@ -320,7 +350,7 @@ void GifRecording::finish(std::uint32_t now_ms) {
   }
   if (!s.failed() && s.holding) {
     s.elapsed_ms += static_cast<std::uint32_t>(now_ms - s.last_now);
-    s.write(s.held, gif_delay_centiseconds(s.held.shown_ms, s.elapsed_ms));
+    s.write_held(centiseconds(s.elapsed_ms), kShortestGifDelay);
   }
   s.close_encoder();
   // Only a whole recording takes the file's name.

@@ -44,6 +44,7 @@ TEST(FrameStep, AllocatesNothingOnceRunning) {
   const StoredObject definition = read_form_definition(form1_definition());
   CommandLine options;
   options.seed = 99;
+  options.headless = true;  // the recording timed by the steps: 60 a second, 40 of them kept
   const auto folder = std::filesystem::temp_directory_path();
   const auto trace_path = folder / ("zarvel-allocation-" + std::to_string(::getpid()) + ".jsonl");
   const auto recording_path = folder / ("zarvel-allocation-" + std::to_string(::getpid()) + ".gif");
@@ -66,7 +67,7 @@ TEST(FrameStep, AllocatesNothingOnceRunning) {
     for (int i = 0; i < 600; ++i) form.DXTimer1Timer(form.DXTimer1, 1);  // bounces included
     EXPECT_EQ(g_allocations.load() - before, 0) << traits(format).name;
     EXPECT_EQ(platform.fake_display().presentations.size() % 603, 0u);
-    EXPECT_EQ(recording.frames(), 603u);
+    EXPECT_EQ(recording.frames(), 402u);
     recording.finish(platform.clock().now());
     trace.close();
   }

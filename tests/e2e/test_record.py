@@ -1,6 +1,9 @@
 """--record: the frames of a run as shown, as a looping animated GIF. Every frame of the toy's
-scene is exact (at most 256 colours): frame N equals the --screenshot of a run that ends at step
-N. The delays follow the pace of the run, and the recording never holds more than two frames.
+scene is exact (at most 256 colours): a recorded frame equals the --screenshot of a run that
+ends at its step. No delay is under 2 hundredths of a second, which browsers play as 10: a frame
+drawn sooner after the one before takes its place. The delays add up to the run's length, a
+headless run timed as a window at 60 Hz would show it (a 60th of a second a step), and the
+recording never holds more than two frames.
 
 Run: python3 tests/e2e/test_record.py --program build/app/zarvel   (or: ctest -L e2e)
 """
@@ -28,6 +31,22 @@ def screenshot_at(step: int, extra: tuple = ()) -> harness.Image:
     return shots["image"]
 
 
+def headless_frames(steps: int) -> list:
+    """(step, delay) of each frame a headless run of `steps` steps records: step k is shown from
+    (k - 1) / 60 s, times are counted in milliseconds and then in hundredths, each rounded, and
+    a step shown less than 2 hundredths after the frame before takes that frame's place."""
+    def hundredths(done: int) -> int:
+        return ((done * 1000 + 30) // 60 + 5) // 10
+    frames = []  # [step, shown from]
+    for step in range(1, steps + 1):
+        if frames and hundredths(step - 1) - frames[-1][1] < 2:
+            frames[-1][0] = step
+        else:
+            frames.append([step, hundredths(step - 1)])
+    ends = [shown for _, shown in frames[1:]] + [hundredths(steps)]
+    return [(step, max(2, end - shown)) for (step, shown), end in zip(frames, ends)]
+
+
 def record(arguments: list) -> tuple:
     """A run with --record r.gif: its result and the recording read back."""
     kept = {}
@@ -40,21 +59,23 @@ def record(arguments: list) -> tuple:
 
 class Record(unittest.TestCase):
 
-    def test_sixty_headless_frames_are_the_screenshots_of_their_steps(self):
+    def test_sixty_headless_steps_are_a_second_of_frames_of_their_steps(self):
         result, gif = record(["--headless", "--seed", SEED, "--frames", str(FRAMES), "--press",
                               "20-25"])
         self.assertEqual((result.exit_code, result.stderr), (0, ""))
         self.assertEqual((gif.version, gif.width, gif.height, gif.loops), ("GIF89a", 276, 90, 0))
-        self.assertEqual(len(gif.frames), FRAMES)
+        expected = headless_frames(FRAMES)
+        # 40 frames a second, with delays of 2 and 3 hundredths that make the second.
+        self.assertEqual([frame.delay for frame in gif.frames], [delay for _, delay in expected])
+        self.assertEqual(len(gif.frames), FRAMES * 2 // 3)
+        self.assertEqual(sum(frame.delay for frame in gif.frames), FRAMES * 100 // 60)
         with ThreadPoolExecutor(max_workers=4) as pool:
-            shots = list(pool.map(screenshot_at, range(1, FRAMES + 1)))
-        for step, (frame, shot) in enumerate(zip(gif.frames, shots), start=1):
-            self.assertEqual(frame.image.count_differences(shot), 0, f"frame {step}")
-        self.assertGreater(len({frame.image.rgb for frame in gif.frames}), FRAMES // 2,
+            shots = list(pool.map(screenshot_at, [step for step, _ in expected]))
+        for (step, _), frame, shot in zip(expected, gif.frames, shots):
+            self.assertEqual(frame.image.count_differences(shot), 0, f"the frame of step {step}")
+        self.assertEqual(expected[-1][0], FRAMES, "the last step is the last frame")
+        self.assertGreater(len({frame.image.rgb for frame in gif.frames}), len(expected) // 2,
                            "the frames move")
-        # A headless run steps every few milliseconds: the delays, in hundredths of a second,
-        # add up to the run's own length, however short.
-        self.assertLessEqual(sum(frame.delay for frame in gif.frames), result.seconds * 100 + 1)
 
     def test_every_pixel_format_records_exactly(self):
         for bpp in ("8", "15", "16", "24"):
@@ -62,10 +83,10 @@ class Record(unittest.TestCase):
                 result, gif = record(["--headless", "--seed", SEED, "--frames", "30", "--bpp",
                                       bpp, "--press", "20-25"])
                 self.assertEqual((result.exit_code, result.stderr), (0, ""))
-                self.assertEqual(len(gif.frames), 30)
-                for step in (1, 30):
-                    self.assertEqual(gif.frames[step - 1].image.count_differences(
-                        screenshot_at(step, ("--bpp", bpp))), 0, f"frame {step}")
+                self.assertEqual(len(gif.frames), len(headless_frames(30)))
+                for frame, step in ((gif.frames[0], 1), (gif.frames[-1], 30)):
+                    self.assertEqual(frame.image.count_differences(
+                        screenshot_at(step, ("--bpp", bpp))), 0, f"step {step}")
 
     def test_a_windowed_run_is_recorded_at_its_own_pace(self):
         with Display(WindowManager.OPENBOX) as display:
@@ -78,15 +99,15 @@ class Record(unittest.TestCase):
                 records = harness.read_trace(program.file("t.jsonl"))
                 shot = harness.read_png(program.file("shot.png"))
         drawn = [r for r in records if r["drawn"]]
-        self.assertEqual(len(gif.frames), len(drawn))
+        delays = [frame.delay for frame in gif.frames]
         self.assertEqual(gif.frames[-1].image.count_differences(shot), 0, "the last frame")
-        # Paced by the display (about 60 frames a second under Xvfb): the delays are the
-        # hundredths between frames, each 1 or 2 for the most part, together the run's length.
-        total = sum(frame.delay for frame in gif.frames[:-1])
-        self.assertGreaterEqual(total, (len(drawn) - 1) * 100 // 75, [f.delay for f in gif.frames])
-        self.assertLessEqual(total, result.seconds * 100 + 1)
-        self.assertGreater(sum(1 for frame in gif.frames if frame.delay in (1, 2)),
-                           len(gif.frames) // 2, [frame.delay for frame in gif.frames])
+        # Paced by the display (about 60 frames a second under Xvfb, fewer on a loaded machine):
+        # frames drawn sooner than 2 hundredths after the one before merge into it, and the
+        # delays, none under 2, add up to the run's length (at 75 frames a second at most).
+        self.assertGreaterEqual(min(delays), 2, delays)
+        self.assertLessEqual(len(gif.frames), len(drawn), delays)
+        self.assertGreaterEqual(sum(delays), (len(drawn) - 1) * 100 // 75, delays)
+        self.assertLessEqual(sum(delays), result.seconds * 100 + 2, delays)
 
     def test_a_recording_holds_two_frames_however_long_it_runs(self):
         # 512 x 512 pixels: a quarter of a megabyte a frame as palette indices, so that holding

@@ -41,8 +41,8 @@ def wait_for_records(program: Program, count: int) -> list:
 class FilesChecks(unittest.TestCase):
     def assert_files_written(self, program: Program) -> None:
         """The trace holds whole lines only, one a step from 1, the screenshot is a PNG of
-        the size of the last step that drew, and the recording has a frame for each step that
-        drew."""
+        the size of the last step that drew, and the recording has frames of the steps that
+        drew, each shown for at least 2 hundredths."""
         with open(program.file(TRACE), "rb") as file:
             text = file.read()
         self.assertTrue(text.endswith(b"\n"), "the trace's last line is cut off")
@@ -55,7 +55,8 @@ class FilesChecks(unittest.TestCase):
         self.assertEqual([image.width, image.height], drawn[-1]["size"])
         self.assertGreater(len(image.colours()), 4, "the screenshot is nearly one colour")
         recording = harness.read_gif(program.file(RECORDING))
-        self.assertEqual(len(recording.frames), len(drawn))
+        self.assertTrue(0 < len(recording.frames) <= len(drawn), len(recording.frames))
+        self.assertGreaterEqual(min(frame.delay for frame in recording.frames), 2)
 
 
 class StopSignals(FilesChecks):

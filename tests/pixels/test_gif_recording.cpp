@@ -114,37 +114,112 @@ Surface surface_of(PixelFormat format, int width, int height, std::uint32_t seed
   return surface;
 }
 
-TEST(GifDelay, EachFrameTheTimeUntilTheNextRoundedFromTheStart) {
-  struct Case {
-    std::uint64_t shown;
-    std::uint64_t ended;
-    int delay;
-  };
-  const Case cases[] = {
-      {0, 0, 0},
-      {0, 4, 0},
-      {0, 5, 1},
-      {0, 16, 2},
-      {16, 33, 1},
-      {33, 50, 2},
-      {4, 6, 1},
-      {10, 9, 0},
-      {0, 1'000, 100},
-      {0, 700'000, 65535},
-      {100, 655'460, 65535},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(gif_delay_centiseconds(c.shown, c.ended), c.delay) << c.shown << " to " << c.ended;
-  }
-  // Frames 2 ms apart (a headless run) and 16.7 ms apart (60 a second): each delay is under
-  // the GIF's resolution or not a whole number of it, yet they add up to the whole run.
-  for (const double period : {2.0, 1000.0 / 60.0, 7.3}) {
-    long total = 0;
-    for (int frame = 0; frame < 600; ++frame) {
-      total += gif_delay_centiseconds(static_cast<std::uint64_t>(frame * period),
-                                      static_cast<std::uint64_t>((frame + 1) * period));
+// A frame of a recording as it is expected back: which of the pictures drawn, and its delay.
+struct Expected {
+  int picture;
+  int delay;
+};
+
+struct PaceCase {
+  const char* name;
+  std::vector<std::uint32_t> times;  // when each frame is drawn, in ms
+  std::vector<int> pictures;         // which picture each shows (all different when empty)
+  std::uint32_t end;                 // when the recording is finished
+  std::vector<Expected> expected;
+};
+
+// The frames of a recording, each decoded frame the index of the drawn picture it equals.
+std::vector<Expected> recorded(const PaceCase& c, const std::vector<Surface>& pictures) {
+  const auto path = temporary_file("pace.gif");
+  {
+    GifRecording recording(path.string());
+    for (std::size_t i = 0; i < c.times.size(); ++i) {
+      recording.add_frame(pictures[c.pictures.empty() ? i : static_cast<std::size_t>(c.pictures[i])],
+                          c.times[i]);
     }
-    EXPECT_EQ(total, (static_cast<long>(600 * period) + 5) / 10) << period;
+    recording.finish(c.end);
+  }
+  std::vector<Expected> frames;
+  for (const DecodedFrame& frame : decode(path).frames) {
+    int which = -1;
+    for (std::size_t p = 0; p < pictures.size() && which < 0; ++p) {
+      if (frame.pixels == shown(pictures[p])) which = static_cast<int>(p);
+    }
+    frames.push_back({which, frame.delay});
+  }
+  std::filesystem::remove(path);
+  return frames;
+}
+
+std::string text_of(const std::vector<Expected>& frames) {
+  std::string text;
+  for (const Expected& frame : frames) {
+    text += std::to_string(frame.picture) + ":" + std::to_string(frame.delay) + " ";
+  }
+  return text;
+}
+
+// No delay under 2 hundredths: a frame drawn sooner after the one before takes its place, a
+// frame showing the same picture merges into it, and the delays, rounded from the first frame
+// on, add up to the recording's length; the last one is its own.
+TEST(GifPace, FramesTooSoonOrTheSameMergeAndTheDelaysAddUpToTheRun) {
+  const std::uint32_t wrap = 0xFFFFFFF0u;  // the clock wraps around: only differences count
+  const PaceCase cases[] = {
+      // 60 frames a second: 100 ms of them, cs 0 2 3 5 7 8 10, then 12 at the end.
+      {"sixty a second", {0, 17, 33, 50, 67, 83, 100}, {}, 117,
+       {{0, 2}, {2, 3}, {3, 2}, {5, 3}, {6, 2}}},
+      {"sixty a second, the clock wrapping", {wrap, wrap + 17, wrap + 33, wrap + 50}, {},
+       wrap + 60, {{0, 2}, {2, 3}, {3, 2}}},
+      // 2 ms apart, as fast as a headless run: each frame the last drawn of its 2 hundredths.
+      {"every 2 ms", {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26}, {}, 30,
+       {{7, 2}, {13, 2}}},
+      {"one frame", {5}, {}, 5, {{0, 2}}},
+      {"the last frame shown until the end", {0, 30, 60}, {}, 1060, {{0, 3}, {1, 3}, {2, 100}}},
+      {"the last frame drawn at the end", {0, 30}, {}, 30, {{0, 3}, {1, 2}}},
+      {"the same picture merges", {0, 20, 40, 60, 80}, {0, 0, 0, 1, 1}, 100, {{0, 6}, {1, 4}}},
+      {"the same picture again after another", {0, 20, 40}, {0, 1, 0}, 60,
+       {{0, 2}, {1, 2}, {0, 2}}},
+      // Longer than the longest delay (655.35 s): the rest in another frame of it.
+      {"shown for 700 s", {0, 700'000}, {}, 700'020, {{0, 65535}, {0, 4465}, {1, 2}}},
+  };
+  for (const PaceCase& c : cases) {
+    std::vector<Surface> pictures;
+    for (std::uint32_t i = 0; i < c.times.size(); ++i) {
+      pictures.push_back(surface_of(PixelFormat::Rgb565, 7, 3, i, 5));
+    }
+    const std::vector<Expected> got = recorded(c, pictures);
+    EXPECT_EQ(text_of(got), text_of(c.expected)) << c.name;
+  }
+}
+
+// A long run at a window's rates: every delay at least 2, together the run's length.
+TEST(GifPace, LongRunsAtTheRatesOfWindowsAddUpAndNeverGoUnderTwo) {
+  struct Rate {
+    double frames_a_second;
+    int longest;  // delay: frames merge only as far as they must
+  };
+  for (const Rate rate : {Rate{60, 3}, Rate{144, 3}, Rate{500, 2}, Rate{30, 4}}) {
+    PaceCase c{"", {}, {}, 0, {}};
+    for (int i = 0; i < 600; ++i) {
+      c.times.push_back(static_cast<std::uint32_t>(i * 1000 / rate.frames_a_second + 0.5));
+    }
+    c.end = static_cast<std::uint32_t>(600 * 1000 / rate.frames_a_second + 0.5);
+    std::vector<Surface> pictures;
+    for (std::uint32_t i = 0; i < 600; ++i) {
+      pictures.push_back(surface_of(PixelFormat::Rgb565, 4, 2, i, 3));
+    }
+    const std::vector<Expected> got = recorded(c, pictures);
+    int total = 0;
+    for (const Expected& frame : got) {
+      EXPECT_GE(frame.delay, 2) << rate.frames_a_second << " Hz: " << text_of(got);
+      EXPECT_LE(frame.delay, rate.longest) << rate.frames_a_second << " Hz: " << text_of(got);
+      total += frame.delay;
+    }
+    // The last frame's at least 2 may add to the run's length; nothing else does.
+    const int length = static_cast<int>((c.end + 5) / 10);
+    EXPECT_GE(total, length) << rate.frames_a_second;
+    EXPECT_LE(total, got.back().delay == 2 ? length + 2 : length) << rate.frames_a_second;
+    EXPECT_EQ(got.back().picture, 599) << "the last frame drawn is the last recorded";
   }
 }
 
@@ -155,7 +230,7 @@ TEST_P(GifEveryFormat, RecordsEveryFrameExactlyAsShownWithItsDelay) {
   // An odd width, so that rows are padded; 256 colours in the first frame (the most a palette
   // holds), a handful in the others; a clock that wraps around between frames.
   const int counts[] = {256, 2, 1, 17};
-  const std::uint32_t times[] = {0xFFFFFFF0u, 0xFFFFFFF0u + 16, 33 - 16, 50 - 16};
+  const std::uint32_t times[] = {0xFFFFFFF0u, 0xFFFFFFF0u + 20, 45 - 16, 70 - 16};
   std::vector<Surface> frames;
   const auto path = temporary_file("every.gif");
   {
@@ -174,7 +249,7 @@ TEST_P(GifEveryFormat, RecordsEveryFrameExactlyAsShownWithItsDelay) {
   ASSERT_EQ(gif.frames.size(), 4u);
   EXPECT_EQ(gif.width, 37);
   EXPECT_EQ(gif.height, 9);
-  const int delays[] = {2, 1, 2, 100};  // from 0, 16, 33, 50 ms to 1050 ms
+  const int delays[] = {2, 3, 2, 100};  // from 0, 20, 45, 70 ms to 1070 ms
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(gif.frames[i].pixels, shown(frames[i])) << "frame " << i;
     EXPECT_EQ(gif.frames[i].delay, delays[i]) << "frame " << i;
@@ -290,6 +365,35 @@ TEST(GifRecording, KeepsTheFirstFramesSizeCuttingOffOrPaddingWithBlack) {
     }
   }
   std::filesystem::remove(path);
+}
+
+// A GIF has no picture of no pixels: the recording starts with the first frame that has some,
+// and its time from there; a later frame of none shows black.
+TEST(GifRecording, StartsWithTheFirstFrameThatHasPixels) {
+  const Surface first = surface_of(PixelFormat::Rgb565, 5, 3, 1, 7);
+  const auto path = temporary_file("empty.gif");
+  {
+    GifRecording recording(path.string());
+    recording.add_frame(Surface(0, 0, PixelFormat::Rgb565), 0);
+    recording.add_frame(Surface(4, 0, PixelFormat::Rgb565), 500);
+    recording.add_frame(first, 1000);
+    recording.add_frame(Surface(0, 2, PixelFormat::Rgb565), 1030);
+    recording.finish(1050);
+  }
+  const Decoded gif = decode(path);
+  EXPECT_EQ(gif.width, 5);
+  EXPECT_EQ(gif.height, 3);
+  ASSERT_EQ(gif.frames.size(), 2u);
+  EXPECT_EQ(gif.frames[0].pixels, shown(first));
+  EXPECT_EQ(gif.frames[1].pixels, std::vector<Rgb>(15, Rgb{0, 0, 0}));
+  EXPECT_EQ(gif.frames[0].delay, 3);
+  EXPECT_EQ(gif.frames[1].delay, 2);
+
+  GifRecording none(path.string());
+  none.add_frame(Surface(0, 0, PixelFormat::Xrgb8888), 0);
+  EXPECT_EQ(failure_of([&] { none.finish(100); }),
+            "No frame was drawn, so there is no recording for " + path.string());
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(GifRecording, FailuresAreNamedWithTheirReasonAndLeaveNothingBehind) {
