@@ -328,12 +328,7 @@ void GifRecording::add_frame(const Surface& frame, std::uint32_t now_ms, int sca
       ++s.frames;
     }
     std::swap(s.held, s.next);
-<<<<<<< HEAD
-    s.holding = true;
-    ++s.frames;
     s.flush();
-=======
->>>>>>> i16-gif
   } catch (const std::exception& error) {  // out of memory for the buffers
     if (!s.failed()) s.message = error.what();
   }

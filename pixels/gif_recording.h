@@ -51,17 +51,12 @@ class GifRecording {
   std::uint64_t frames() const;
 
   // Who calls: the frame step, after each drawn frame, with the scale it is shown at
-<<<<<<< HEAD
-  // (bounded_scale keeps it sane). `now_ms` is the frame timer's clock (32 bits that may wrap:
-  // only differences count). Each frame's bytes leave for the file before it returns, so that
-  // a file that cannot take them fails at once. Raises nothing: after the first failure the
-  // recording writes no more and keeps the reason for finish(); failed() tells. Allocates nothing once the first frame has set the
-=======
   // (bounded_scale keeps it sane). `now_ms` is the time it is shown from, in milliseconds: the
   // frame timer's clock in a window, the steps' own in a headless run (32 bits that may wrap:
-  // only differences count). Raises nothing: after the first failure the recording writes no
-  // more and keeps the reason for finish(). Allocates nothing once the first frame has set the
->>>>>>> i16-gif
+  // only differences count). The bytes of each frame written leave for the file before it
+  // returns, so that a file that cannot take them fails at once. Raises nothing: after the
+  // first failure the recording writes no more and keeps the reason for finish(); failed()
+  // tells. Allocates nothing once the first frame has set the
   // recording up, except row buffers that grow for a frame wider than all before it; giflib
   // itself copies each frame's palette (one small block, freed with the next frame's).
   void add_frame(const Surface& frame, std::uint32_t now_ms, int scale = 1) noexcept;

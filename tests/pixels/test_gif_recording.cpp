@@ -389,11 +389,13 @@ TEST(GifRecording, StartsWithTheFirstFrameThatHasPixels) {
   EXPECT_EQ(gif.frames[0].delay, 3);
   EXPECT_EQ(gif.frames[1].delay, 2);
 
-  GifRecording none(path.string());
+  // (a new name: a recording that fails keeps the file already there)
+  const std::filesystem::path empty = path.string() + "-none.gif";
+  GifRecording none(empty.string());
   none.add_frame(Surface(0, 0, PixelFormat::Xrgb8888), 0);
   EXPECT_EQ(failure_of([&] { none.finish(100); }),
-            "No frame was drawn, so there is no recording for " + path.string());
-  EXPECT_FALSE(std::filesystem::exists(path));
+            "No frame was drawn, so there is no recording for " + empty.string());
+  EXPECT_FALSE(std::filesystem::exists(empty));
 }
 
 TEST(GifRecording, FailuresAreNamedWithTheirReasonAndLeaveNothingBehind) {
