@@ -17,6 +17,7 @@
 #include "platform/sdl/sdl_stop_signals.h"
 #include "platform/sdl/sdl_window_events.h"
 #include "platform/sdl/x11_display_loss.h"
+#include "platform/sdl/x11_held_keys.h"
 #include "platform/sdl/x11_indexed_window.h"
 #include "platform/window_scale.h"
 
@@ -206,6 +207,9 @@ struct SdlWindow::State {
   // does not take. The window's own keys are carried out here.
   std::optional<WindowEvent> take(const SDL_Event& raw) {
     if (raw.type == SDL_WINDOWEVENT) measure();
+    if (raw.type == SDL_WINDOWEVENT && raw.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+      replay_keys_held_at_focus(window);
+    }
     if (const std::optional<WindowCommand> command = window_command_from(raw)) {
       carry_out(*command);
       return std::exchange(made, std::nullopt);

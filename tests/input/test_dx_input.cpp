@@ -146,6 +146,17 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{"ZAlone", "+z||-z|+z", "1001"},
         PressCase{"JoystickButtonOneAlone", "+joy1||-joy1|+joy1", "1001"},
         PressCase{"FocusLostThenBackWithSpaceHeldIsANewPress", "+space||behind|front|", "10010"},
+        PressCase{"SpaceHeldAcrossManyReturnsIsAPressAtEach",
+                  [] {
+                    std::string script = "+space|";
+                    for (int back = 0; back < 100; ++back) script += "behind|front|";
+                    return script;
+                  }(),
+                  [] {
+                    std::string presses = "1";
+                    for (int back = 0; back < 100; ++back) presses += "01";
+                    return presses + "0";
+                  }()},
         PressCase{"PressWhileBehindCountsWhenBackInFront", "behind|+space|front|", "0010"},
         PressCase{"PressAndReleaseWhileBehindIsNeverSeen", "behind +space|-space|front|", "0000"},
         PressCase{"JoystickButtonWhileBehindCountsWhenBackInFront", "behind +joy1|front", "01"},
