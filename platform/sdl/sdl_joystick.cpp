@@ -89,10 +89,9 @@ class SdlJoystick : public JoystickDevice {
     const int count = SDL_NumJoysticks();
     for (int index = 0; index < count; ++index) {
       const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
-      const bool open_already = std::any_of(attached_.begin(), attached_.end(),
-                                            [id](SDL_Joystick* joystick) {
-                                              return SDL_JoystickInstanceID(joystick) == id;
-                                            });
+      const bool open_already = std::any_of(
+          attached_.begin(), attached_.end(),
+          [id](SDL_Joystick* joystick) { return SDL_JoystickInstanceID(joystick) == id; });
       if (open_already) continue;
       // One that cannot be opened is passed over; it is tried again at the next change.
       if (SDL_Joystick* joystick = SDL_JoystickOpen(index)) attached_.push_back(joystick);

@@ -15,6 +15,7 @@
 #include "platform/sdl/sdl_present_path.h"
 #include "platform/sdl/sdl_session_bus.h"
 #include "platform/sdl/sdl_stop_signals.h"
+#include "platform/sdl/sdl_video_drivers.h"
 #include "platform/sdl/sdl_window_events.h"
 #include "platform/sdl/x11_display_loss.h"
 #include "platform/sdl/x11_held_keys.h"
@@ -319,15 +320,15 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
   state_->settings = settings;
   // The window class itself was named by SdlLibrary, before any thread started.
   if (!settings.desktop_name.empty()) SDL_SetHint(SDL_HINT_APP_NAME, settings.desktop_name.c_str());
+  const bool driver_named = choose_video_drivers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw EOSError(std::string("Cannot open the display: ") + SDL_GetError());
   }
   state_->video_started = true;
   // When no real display answers, SDL falls back on its off-screen driver, whose window nobody
   // can see or close: unless that driver was asked for by name, this is no display at all.
-  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   const char* driver = SDL_GetCurrentVideoDriver();
-  if ((requested == nullptr || requested[0] == '\0') && driver != nullptr &&
+  if (!driver_named && driver != nullptr &&
       (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     state_->video_started = false;

@@ -5,6 +5,8 @@ Run: python3 tests/e2e/test_window.py --program build/app/zarvel   (or: ctest -L
 """
 
 import signal
+import subprocess
+import tempfile
 import time
 import unittest
 
@@ -240,11 +242,26 @@ class WithoutDisplay(CaptionCheck, unittest.TestCase):
     """No X server, no Wayland, no SDL video driver named."""
 
     def test_the_window_cannot_open(self):
-        result = harness.run(timeout=5.0)
-        self.assertEqual(result.exit_code, 1, result.stderr)
-        # In plain words: the box's caption and the exception's class are not for a terminal.
-        self.assertEqual(result.stderr, "zarvel: Cannot open the display: no display was found.\n")
-        self.assertLess(result.seconds, 3.0)
+        # With no runtime folder either, as under `env -i`, no library's complaint comes first.
+        for name, environment in (("with a runtime folder", None),
+                                  ("without XDG_RUNTIME_DIR", {"XDG_RUNTIME_DIR": None}),
+                                  ("with an empty environment", "empty")):
+            with self.subTest(name):
+                if environment == "empty":
+                    started = time.monotonic()
+                    completed = subprocess.run([harness.program_path()], env={},
+                                               capture_output=True, text=True, timeout=5.0,
+                                               stdin=subprocess.DEVNULL, cwd=tempfile.gettempdir())
+                    result = harness.Result(completed.returncode, completed.stdout,
+                                            completed.stderr, time.monotonic() - started)
+                else:
+                    result = harness.run(environment=environment, timeout=5.0)
+                self.assertEqual(result.exit_code, 1, result.stderr)
+                # In plain words: the box's caption and the exception's class are not for a
+                # terminal.
+                self.assertEqual(result.stderr,
+                                 "zarvel: Cannot open the display: no display was found.\n")
+                self.assertLess(result.seconds, 3.0)
 
     def test_help_version_and_bad_options(self):
         result = harness.run(["--help"], timeout=5.0)
