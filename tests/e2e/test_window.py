@@ -259,10 +259,11 @@ class WithoutFonts(unittest.TestCase):
                         if given is None:
                             arguments.append("--headless")
                         shots = {}
+
+                        def keep(program):
+                            shots["shot"] = harness.read_png(program.file("shot.png"))
                         result = harness.run(arguments, display=given, environment=environment,
-                                             timeout=15.0,
-                                             keep=lambda program: shots.update(shot=harness.read_png(
-                                                 program.file("shot.png"))))
+                                             timeout=15.0, keep=keep)
                         self.assertEqual((result.exit_code, result.stderr), (0, self.LINE))
                         shot = shots["shot"]
                         # Where the caption's ink lies with a font, the band is not white now
