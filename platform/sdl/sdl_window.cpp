@@ -117,6 +117,8 @@ struct SdlWindow::State {
   std::unique_ptr<WindowPresenter> presenter;
   SdlPacingClock clock;
   RefreshPacer pacer{clock};
+  // Keys still held when the focus comes back, handed to SDL as it takes the focus.
+  HeldKeysAtFocus held_keys;
   bool lost = false;
   bool placed = false;
   bool video_started = false;
@@ -209,8 +211,9 @@ struct SdlWindow::State {
   std::optional<WindowEvent> take(const SDL_Event& raw) {
     if (raw.type == SDL_WINDOWEVENT) measure();
     if (raw.type == SDL_WINDOWEVENT && raw.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-      replay_keys_held_at_focus(window);
+      held_keys.focus_gained(window);
     }
+    if (held_keys.take_handed_over(raw)) return std::nullopt;
     if (const std::optional<WindowCommand> command = window_command_from(raw)) {
       carry_out(*command);
       return std::exchange(made, std::nullopt);

@@ -24,7 +24,8 @@ HOLD = 1.0                # a long hold: the X server starts repeating a held ke
 STEPS_BACK_IN_FRONT = 15  # steps watched after the focus comes back
 STEP_TIMEOUT = 5.0
 # Every key used here, so that whatever happens no key is left down on the shared display.
-KEYS = ("space", "z", "Left", "Right", "Up", "Down", "h", "j", "k", "l", "x", "Return", "F2")
+KEYS = ("space", "z", "Left", "Right", "Up", "Down", "h", "j", "k", "l", "x", "Return", "F2", "F11",
+        "ctrl", "equal")
 
 
 def last_step(program: Program) -> int:
@@ -203,6 +204,22 @@ class FireButtonUnderOpenbox(unittest.TestCase):
         presses = presses_between(program, first, last_step(program))
         self.assertEqual(len(presses), returns, f"steps that found a press: {presses}")
         self.assertEqual(self.play(program, "-space")[0], "0")
+
+    def test_window_keys_held_across_a_return_of_the_focus_act_once(self):
+        # F11 toggles fullscreen on its press; still held when the focus comes back, it is no
+        # second press (nor is Ctrl+= with Control held): the window keeps the size it has.
+        program = self.start()
+        other = self.open_other_window()
+        self.bring_to_front(program, self.window)
+        for keys in (("F11",), ("ctrl", "equal")):
+            with self.subTest(keys="+".join(keys)):
+                self.xdotool("keydown", *keys)
+                time.sleep(0.5)
+                before = program.client_geometry(self.window)
+                self.focus_away_and_back(program, other)
+                time.sleep(0.3)
+                self.assertEqual(program.client_geometry(self.window), before)
+                self.xdotool("keyup", *reversed(keys))
 
     def test_keys_while_another_window_has_the_focus(self):
         program = self.start()
