@@ -92,12 +92,13 @@ class TJoystick : public TCustomInput {
   explicit TJoystick(const std::vector<StoredProperty>& properties);
 
   bool AutoCenter;  // kept with the settings; our devices have no spring to centre
-  std::int32_t ID;  // position among the joysticks attached at start; below 0: none is used
+  std::int32_t ID;  // position among the joysticks attached at each update; below 0: none
   std::int32_t DeadZoneX, DeadZoneY, DeadZoneZ;  // percent of the travel from the centre
   std::int32_t RangeX, RangeY, RangeZ;
 
-  // Once, at loading: opens the joystick at position ID if Enabled and ID is 0 or more. A null
-  // device, or a failed open, leaves the joystick not ready for the whole run.
+  // Once, at loading: opens the device for the joystick at position ID if Enabled and ID is 0 or
+  // more; a joystick plugged in later is read from its arrival. A null device, or a failed open,
+  // leaves the joystick not ready for the whole run.
   void set_up(JoystickDevice* device);
   void refresh(DeviceAccess access);
 

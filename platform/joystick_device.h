@@ -27,13 +27,15 @@ class JoystickDevice {
  public:
   virtual ~JoystickDevice() = default;
 
-  // Opens the joystick at this position (0: the first) among those attached now. False: none is
-  // there, or it cannot be opened; the caller then has no joystick for the whole run, and a
-  // joystick attached later is not looked for.
+  // Starts watching the joysticks, to read the one at this position (0: the first) among those
+  // attached at each read: joysticks plugged in later count, and one pulled out gives its place
+  // to the next. False: joysticks cannot be watched at all; the caller then has no joystick for
+  // the whole run.
   virtual bool open(std::int32_t position) = 0;
 
-  // The joystick's state at this moment. False: the read failed (the joystick was pulled out,
-  // say); the caller then treats the joystick as at rest, and the reading is left untouched.
+  // The joystick's state at this moment. False: there is no joystick at the position now, or the
+  // read failed; the caller then treats the joystick as at rest (a button held on a joystick
+  // pulled out is released), and the reading is left untouched.
   virtual bool read(JoystickReading& reading) = 0;
 };
 

@@ -48,14 +48,14 @@ void FakeJoystick::release_button(int button_number) {
 
 bool FakeJoystick::open(std::int32_t position) {
   ++open_count_;
-  if (open_fails_ || position < 0 || position >= attached_) return false;
+  if (open_fails_ || position < 0) return false;
   opened_position_ = position;
   return true;
 }
 
 bool FakeJoystick::read(JoystickReading& reading) {
   ++read_count_;
-  if (read_outcome_ == ReadOutcome::Fails) return false;
+  if (read_outcome_ == ReadOutcome::Fails || opened_position_ >= attached_) return false;
   reading = state_;
   return true;
 }

@@ -1,6 +1,7 @@
-// A joystick for tests: the test decides how many joysticks are attached, moves the axes within
-// a raw range of its choosing, holds buttons down and makes reads fail. Opens and reads are
-// counted, so a test can see that the joystick is opened once and never looked for again.
+// A joystick for tests: the test decides how many joysticks are attached, plugs them in and pulls
+// them out at any time, moves the axes within a raw range of its choosing, holds buttons down and
+// makes reads fail. Opens and reads are counted, so a test can see that the joystick is opened
+// once.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,9 @@ class FakeJoystick : public JoystickDevice {
   enum class Axis { X, Y, Z };
   enum class ReadOutcome { Succeeds, Fails };
 
-  // `attached`: how many joysticks are attached at start; an open at a position beyond them fails.
-  // Every axis starts centred on the raw range given.
+  // `attached`: how many joysticks are attached at start. A read while none is attached at the
+  // opened position fails, as a pulled-out joystick's does. Every axis starts centred on the raw
+  // range given.
   explicit FakeJoystick(int attached = 1, std::int32_t raw_minimum = 0,
                         std::int32_t raw_maximum = 65535);
 

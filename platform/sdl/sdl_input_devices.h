@@ -15,10 +15,11 @@ namespace zarvel {
 // 0x5A whatever its place. Ready when SDL's video subsystem is running (it owns the keyboard).
 std::unique_ptr<KeyboardDevice> make_sdl_keyboard();
 
-// SDL's raw joystick API: the joystick at the position given to open() among those attached at
-// that moment, opened once. Its X, Y and Z are SDL's axes 0, 1 and 2 (-32768 to 32767), its
-// buttons SDL's buttons 0 to 31. A joystick attached later is not looked for; one pulled out
-// fails every read from then on.
+// SDL's raw joystick API: every joystick is opened as it arrives and let go as it leaves (SDL's
+// device events), and a read gives the one at the position given to open() among those open, in
+// the order they arrived. Its X, Y and Z are SDL's axes 0, 1 and 2 (-32768 to 32767), its
+// buttons SDL's buttons 0 to 31 (SDL's button 0 is button 1). With no joystick at the position
+// a read fails, so a button held on a joystick pulled out counts as released.
 std::unique_ptr<JoystickDevice> make_sdl_joystick();
 
 }  // namespace zarvel

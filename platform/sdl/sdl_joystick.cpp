@@ -1,6 +1,10 @@
-// The joystick through SDL's raw joystick API: opened once by position among the joysticks
-// attached at that moment, polled at every read.
+// The joystick through SDL's raw joystick API: every joystick is opened as it arrives and let go
+// as it leaves, and a read reports the one at the chosen position among those attached.
 #include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
 
 #include "platform/sdl/sdl_input_devices.h"
 
@@ -11,62 +15,104 @@ namespace {
 constexpr std::int32_t kSdlAxisMinimum = -32768;
 constexpr std::int32_t kSdlAxisMaximum = 32767;
 constexpr int kButtonCount = 32;
+// Room kept for this many joysticks, so that a read never allocates; more still work.
+constexpr std::size_t kJoysticksExpected = 8;
 
 class SdlJoystick : public JoystickDevice {
  public:
   ~SdlJoystick() override {
-    // After SDL_Quit the joystick is already closed by SDL and must not be touched again.
+    if (watching_) SDL_DelEventWatch(&SdlJoystick::watch_devices, this);
+    // After SDL_Quit the joysticks are already closed by SDL and must not be touched again.
     if (subsystem_started_ && SDL_WasInit(SDL_INIT_JOYSTICK) != 0) {
-      if (joystick_ != nullptr) SDL_JoystickClose(joystick_);
+      for (SDL_Joystick* joystick : attached_) SDL_JoystickClose(joystick);
       SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
     }
   }
 
   bool open(std::int32_t position) override {
-    if (opened_) return false;
+    if (opened_ || position < 0) return false;
     opened_ = true;
+    position_ = position;
+    attached_.reserve(kJoysticksExpected);
+    // Watching first, so that no arrival between the start and the first look is missed.
+    SDL_AddEventWatch(&SdlJoystick::watch_devices, this);
+    watching_ = true;
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
     subsystem_started_ = true;
-    if (position < 0 || position >= SDL_NumJoysticks()) return false;
-    joystick_ = SDL_JoystickOpen(position);
-    if (joystick_ == nullptr) return false;
-    axis_count_ = SDL_JoystickNumAxes(joystick_);
-    button_count_ = SDL_JoystickNumButtons(joystick_);
+    devices_changed_.store(true);
     return true;
   }
 
   bool read(JoystickReading& reading) override {
-    if (joystick_ == nullptr) return false;
+    if (!subsystem_started_) return false;
     // Polling ourselves, so each read sees the joystick as it is now, not as of the last event
-    // pump.
+    // pump; the poll also finds joysticks that arrived or left, and SDL tells of them through
+    // its device events.
     SDL_JoystickUpdate();
-    if (SDL_JoystickGetAttached(joystick_) != SDL_TRUE) return false;
+    if (devices_changed_.exchange(false)) follow_devices();
+
+    if (static_cast<std::size_t>(position_) >= attached_.size()) return false;
+    SDL_Joystick* const joystick = attached_[static_cast<std::size_t>(position_)];
+    if (SDL_JoystickGetAttached(joystick) != SDL_TRUE) return false;
 
     JoystickReading now;
-    read_axis(0, now.x);
-    read_axis(1, now.y);
-    read_axis(2, now.z);
-    for (int button = 0; button < kButtonCount && button < button_count_; ++button) {
-      if (SDL_JoystickGetButton(joystick_, button) != 0) now.buttons |= 1u << button;
+    read_axis(joystick, 0, now.x);
+    read_axis(joystick, 1, now.y);
+    read_axis(joystick, 2, now.z);
+    const int buttons = std::min(SDL_JoystickNumButtons(joystick), kButtonCount);
+    // SDL counts buttons from 0: its button 0 is the joystick's button 1, the fire button.
+    for (int button = 0; button < buttons; ++button) {
+      if (SDL_JoystickGetButton(joystick, button) != 0) now.buttons |= 1u << button;
     }
     reading = now;
     return true;
   }
 
  private:
+  // Called by SDL for every event it queues, on whichever thread queued it: only notes that the
+  // set of joysticks changed, for the next read to act on.
+  static int watch_devices(void* self, SDL_Event* event) {
+    if (event->type == SDL_JOYDEVICEADDED || event->type == SDL_JOYDEVICEREMOVED) {
+      static_cast<SdlJoystick*>(self)->devices_changed_.store(true);
+    }
+    return 0;
+  }
+
+  // Lets go of the joysticks that left and opens those that arrived, after the ones already
+  // open, so that a joystick keeps its position while those before it stay.
+  void follow_devices() {
+    std::erase_if(attached_, [](SDL_Joystick* joystick) {
+      if (SDL_JoystickGetAttached(joystick) == SDL_TRUE) return false;
+      SDL_JoystickClose(joystick);
+      return true;
+    });
+    const int count = SDL_NumJoysticks();
+    for (int index = 0; index < count; ++index) {
+      const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+      const bool open_already = std::any_of(
+          attached_.begin(), attached_.end(),
+          [id](SDL_Joystick* joystick) { return SDL_JoystickInstanceID(joystick) == id; });
+      if (open_already) continue;
+      // One that cannot be opened is passed over; it is tried again at the next change.
+      if (SDL_Joystick* joystick = SDL_JoystickOpen(index)) attached_.push_back(joystick);
+    }
+  }
+
   // An axis the joystick lacks stays at its default: no travel, which reads as centred.
-  void read_axis(int index, JoystickAxis& axis) const {
-    if (index >= axis_count_) return;
+  static void read_axis(SDL_Joystick* joystick, int index, JoystickAxis& axis) {
+    if (index >= SDL_JoystickNumAxes(joystick)) return;
     axis.minimum = kSdlAxisMinimum;
     axis.maximum = kSdlAxisMaximum;
-    axis.value = SDL_JoystickGetAxis(joystick_, index);
+    axis.value = SDL_JoystickGetAxis(joystick, index);
   }
 
   bool opened_ = false;
+  bool watching_ = false;
   bool subsystem_started_ = false;
-  SDL_Joystick* joystick_ = nullptr;
-  int axis_count_ = 0;
-  int button_count_ = 0;
+  std::int32_t position_ = 0;
+  std::atomic<bool> devices_changed_{false};
+  // The joysticks open now, in the order they arrived.
+  std::vector<SDL_Joystick*> attached_;
 };
 
 }  // namespace

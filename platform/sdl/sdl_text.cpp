@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <iostream>
 
 #include "base/errors.h"
 #include "platform/sdl/font_finder.h"
@@ -20,6 +21,21 @@ struct SdlTextRenderer::State {
   std::string text;
   TextMask mask;
   bool rendered = false;
+  bool told_no_font = false;
+
+  // The toy runs on without its caption line, and says so once, so that the missing line is
+  // not taken for a fault of the drawing.
+  void tell_no_font() {
+    if (told_no_font) return;
+    told_no_font = true;
+    if (font_file.empty()) {
+      std::cerr << "zarvel: No font was found for \"" << face
+                << "\": the caption line is left out.\n";
+    } else {
+      std::cerr << "zarvel: Cannot use the font " << font_file << " (" << TTF_GetError()
+                << "): the caption line is left out.\n";
+    }
+  }
 
   void close_font() {
     if (font != nullptr) TTF_CloseFont(font);
@@ -51,6 +67,7 @@ const TextMask& SdlTextRenderer::render(std::string_view face, int pixel_height,
     s.pixel_height = height;
     s.font_file = font_file_for(face);
     if (!s.font_file.empty()) s.font = TTF_OpenFont(s.font_file.c_str(), height);
+    if (s.font == nullptr) s.tell_no_font();
   }
   s.text = std::string(text);
   s.rendered = true;

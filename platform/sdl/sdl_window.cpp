@@ -17,8 +17,10 @@
 #include "platform/sdl/sdl_present_path.h"
 #include "platform/sdl/sdl_session_bus.h"
 #include "platform/sdl/sdl_stop_signals.h"
+#include "platform/sdl/sdl_video_drivers.h"
 #include "platform/sdl/sdl_window_events.h"
 #include "platform/sdl/x11_display_loss.h"
+#include "platform/sdl/x11_held_keys.h"
 #include "platform/sdl/x11_indexed_window.h"
 #include "platform/window_scale.h"
 
@@ -148,6 +150,8 @@ struct SdlWindow::State {
   std::unique_ptr<WindowPresenter> presenter;
   SdlPacingClock clock;
   RefreshPacer pacer{clock};
+  // Keys still held when the focus comes back, handed to SDL as it takes the focus.
+  HeldKeysAtFocus held_keys;
   bool lost = false;
   bool placed = false;
   bool video_started = false;
@@ -239,6 +243,10 @@ struct SdlWindow::State {
   // does not take. The window's own keys are carried out here.
   std::optional<WindowEvent> take(const SDL_Event& raw) {
     if (raw.type == SDL_WINDOWEVENT) measure();
+    if (raw.type == SDL_WINDOWEVENT && raw.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+      held_keys.focus_gained(window);
+    }
+    if (held_keys.take_handed_over(raw)) return std::nullopt;
     if (const std::optional<WindowCommand> command = window_command_from(raw)) {
       carry_out(*command);
       return std::exchange(made, std::nullopt);
@@ -348,6 +356,7 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
   state_->settings = settings;
   // The window class itself was named by SdlLibrary, before any thread started.
   if (!settings.desktop_name.empty()) SDL_SetHint(SDL_HINT_APP_NAME, settings.desktop_name.c_str());
+  const bool driver_named = choose_video_drivers();
   {
     const SdlStopSignals::BoundedWait answer(kDisplayAnswerLimit, display_unanswered());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -357,9 +366,8 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
   state_->video_started = true;
   // When no real display answers, SDL falls back on its off-screen driver, whose window nobody
   // can see or close: unless that driver was asked for by name, this is no display at all.
-  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   const char* driver = SDL_GetCurrentVideoDriver();
-  if ((requested == nullptr || requested[0] == '\0') && driver != nullptr &&
+  if (!driver_named && driver != nullptr &&
       (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     state_->video_started = false;

@@ -73,10 +73,14 @@ SDL_Surface* WindowFramebuffer::target() {
 bool WindowFramebuffer::available() { return target() != nullptr; }
 
 std::uint32_t WindowFramebuffer::sdl_format() {
-  // The surface's own format: on an 8-bit screen it differs from the one SDL names the window's.
   SDL_Surface* surface = target();
-  return surface != nullptr ? surface->format->format
-                            : static_cast<std::uint32_t>(SDL_PIXELFORMAT_UNKNOWN);
+  if (surface == nullptr) return SDL_PIXELFORMAT_UNKNOWN;
+  // On an 8-bit screen the surface's own format is the screen's: SDL names the window's another.
+  if (surface->format->format == SDL_PIXELFORMAT_INDEX8) return surface->format->format;
+  // Elsewhere the window's is: on a 15-bit screen SDL gives the window a 32-bit surface, since
+  // its framebuffer does not take 15 bits, yet the screen shows 5 bits a channel.
+  const Uint32 window_format = SDL_GetWindowPixelFormat(window_);
+  return window_format != SDL_PIXELFORMAT_UNKNOWN ? window_format : surface->format->format;
 }
 
 bool WindowFramebuffer::perform(DisplaySetupStep step, int, int) {

@@ -172,5 +172,28 @@ class EightBitScreen(PresentChecks, unittest.TestCase):
         self.check_run(["--bpp", "32"], in_colour_cube)
 
 
+class DefaultFormatFollowsTheScreen(unittest.TestCase):
+    """Without --bpp the surface takes the screen's format, as --help says, the 15-bit one too:
+    the saved frame is that of a headless run in that format, and no other's."""
+
+    def test_each_depth(self):
+        cases = [(8, "8"), (15, "15"), (16, "16"), (24, "32")]
+        for depth, bpp in cases:
+            with self.subTest(depth=depth), Display(WindowManager.NONE, depth=depth) as display:
+                shots = {}
+                result = harness.run(["--seed", "1", "--frames", "20", "--screenshot", "s.png"],
+                                     display=display, timeout=15.0,
+                                     keep=lambda program: shots.update(
+                                         shot=harness.read_png(program.file("s.png"))))
+                self.assertEqual((result.exit_code, result.stderr), (0, ""))
+                shot = shots["shot"]
+                size = f"{shot.width}x{shot.height}"
+                differences = {other: shot.count_differences(harness.headless_frame(
+                    ["--seed", "1", "--size", size, "--frames", "20", "--bpp", other]))
+                    for other in ("8", "15", "16", "32")}
+                self.assertEqual([other for other, count in differences.items() if count == 0],
+                                 [bpp], f"pixels that differ from each format: {differences}")
+
+
 if __name__ == "__main__":
     harness.main()

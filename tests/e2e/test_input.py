@@ -1,7 +1,8 @@
 """The fire button of the real program under Xvfb and openbox, with keys sent by xdotool: one
 press of Space or Z, however long held, is one sound; a second key of the button while the first
 is held is no new press; the other bound keys play nothing; the focus going to another window and
-back counts a key still held as a new press; and the scripted presses of a headless run.
+back counts a key still held as a new press, however briefly it is back; and the scripted
+presses of a headless run.
 
 Each frame step writes one trace record; its "sound" is not null exactly when that step found a
 new press of Button1, so the tests count presses there.
@@ -23,7 +24,8 @@ HOLD = 1.0                # a long hold: the X server starts repeating a held ke
 STEPS_BACK_IN_FRONT = 15  # steps watched after the focus comes back
 STEP_TIMEOUT = 5.0
 # Every key used here, so that whatever happens no key is left down on the shared display.
-KEYS = ("space", "z", "Left", "Right", "Up", "Down", "h", "j", "k", "l", "x", "Return", "F2")
+KEYS = ("space", "z", "Left", "Right", "Up", "Down", "h", "j", "k", "l", "x", "Return", "F2", "F11",
+        "ctrl", "equal")
 
 
 def last_step(program: Program) -> int:
@@ -163,8 +165,8 @@ class FireButtonUnderOpenbox(unittest.TestCase):
         program = self.start()
         other = self.open_other_window()
         self.bring_to_front(program, self.window)
-        # Held for a second, so that the server repeats it: on the focus's return that repeat is
-        # how the program sees the key again (SDL drops every key when the focus goes).
+        # Held for a second, so that the server repeats it too: the repeat after the focus's
+        # return is no second press.
         self.assertEqual(self.play(program, "+space:1")[0], "1")
         returns = [self.focus_away_and_back(program, other) for _ in range(4)]
         self.assertEqual(returns, [1] * 4, "presses found after each return with Space held")
@@ -182,6 +184,42 @@ class FireButtonUnderOpenbox(unittest.TestCase):
         returns = [self.focus_away_and_back(program, other) for _ in range(6)]
         self.assertEqual(returns, [1] * 6, "presses found after each return with Space held")
         self.assertEqual(self.play(program, "-space")[0], "0")
+
+    def test_space_held_across_quick_returns_of_the_focus_is_a_press_at_each(self):
+        # The focus back for only a few frame steps each time, with a repeat far slower than
+        # that: the key held is seen at the first step back in front, not at its next repeat.
+        program = self.start()
+        other = self.open_other_window()
+        before = self.display.set_key_repeat(3000, 3000)
+        self.addCleanup(self.display.set_key_repeat, *before)
+        self.bring_to_front(program, self.window)
+        self.assertEqual(self.play(program, "+space:0.3")[0], "1")
+        returns = 20
+        first = last_step(program) + 1
+        for _ in range(returns):
+            self.xdotool("windowactivate", "--sync", other)
+            away = last_step(program)
+            self.xdotool("windowactivate", "--sync", self.window)
+            self.wait_for_step(program, away + 2)
+        presses = presses_between(program, first, last_step(program))
+        self.assertEqual(len(presses), returns, f"steps that found a press: {presses}")
+        self.assertEqual(self.play(program, "-space")[0], "0")
+
+    def test_window_keys_held_across_a_return_of_the_focus_act_once(self):
+        # F11 toggles fullscreen on its press; still held when the focus comes back, it is no
+        # second press (nor is Ctrl+= with Control held): the window keeps the size it has.
+        program = self.start()
+        other = self.open_other_window()
+        self.bring_to_front(program, self.window)
+        for keys in (("F11",), ("ctrl", "equal")):
+            with self.subTest(keys="+".join(keys)):
+                self.xdotool("keydown", *keys)
+                time.sleep(0.5)
+                before = program.client_geometry(self.window)
+                self.focus_away_and_back(program, other)
+                time.sleep(0.3)
+                self.assertEqual(program.client_geometry(self.window), before)
+                self.xdotool("keyup", *reversed(keys))
 
     def test_keys_while_another_window_has_the_focus(self):
         program = self.start()

@@ -143,12 +143,30 @@ def pressed(records: list) -> list:
     return [record for record in records if record["sound"] is not None]
 
 
-def wait_for_sounds(program: Program, count: int, timeout: float = 3.0) -> list:
-    """The trace's records once count steps have started a sound."""
+def wait_for_sounds(program: Program, count: int, timeout: float = harness.START_TIMEOUT) -> list:
+    """The trace's records once count steps have started a sound; as long as a start may take
+    on a loaded machine, since the poll ends as soon as the sound starts."""
     def enough():
         records = trace(program)
         return records if len(pressed(records)) >= count else None
     return harness.poll(enough, timeout, f"press {count} of Space started no sound")
+
+
+# F9: a key that is neither in the toy's key table nor one of the window's own keys.
+PROBE_KEY, PROBE_KEYCODE = "F9", "keycode=1073741890"
+
+
+def wait_for_keys_to_arrive(display: Display, program: Program, timeout: float = 5.0) -> None:
+    """Taps a key of no meaning until SDL's event log (SDL_EVENT_LOGGING, on standard error)
+    shows that it reached the program: then the compositor has given the program its keyboard.
+    The window's focus alone does not tell (SDL takes it from the window's activation, which may
+    come first), and a key already held when the keyboard enters is not seen: SDL takes up only
+    the modifiers among them."""
+    def arrived():
+        display.command(["xdotool", "key", PROBE_KEY])
+        with open(program.file("stderr.txt"), errors="replace") as file:
+            return PROBE_KEYCODE in file.read()
+    harness.poll(arrived, timeout, "no key reached the program", interval=0.05)
 
 
 def colour_counts(image: harness.Image) -> collections.Counter:
@@ -207,8 +225,10 @@ class OnWeston(unittest.TestCase):
     def setUp(self):
         self.assertTrue(self.weston.running(), f"weston has ended: {self.weston.log()}")
 
-    def start(self, decorations: bool = False) -> Program:
+    def start(self, decorations: bool = False, event_log: bool = False) -> Program:
         environment = self.weston.environment()
+        if event_log:
+            environment["SDL_EVENT_LOGGING"] = "1"
         environment["LIBDECOR_PLUGIN_DIR"] = (os.path.dirname(DECORATION_PLUGINS[0])
                                               if decorations else self.no_plugins)
         program = Program(["--trace", "trace.jsonl"], display=self.display, audio=Audio.DUMMY,
@@ -280,9 +300,12 @@ class OnWeston(unittest.TestCase):
         self.check_frames(self.start(decorations=True))
 
     def test_held_space_is_one_press_and_a_new_press_another(self):
-        program = self.start()
+        program = self.start(event_log=True)
         before = len(wait_for_records(program, 5, timeout=harness.START_TIMEOUT))
         self.weston.focus()
+        # A Space sent before the compositor has given the program the keyboard would be held
+        # at the keyboard's entry, and not seen.
+        wait_for_keys_to_arrive(self.display, program)
         # A key left down would reach every later test: it goes up again whatever happens.
         self.addCleanup(self.display.command, ["xdotool", "keyup", "space"], check=False)
         for press in (1, 2):

@@ -4,7 +4,10 @@ window manager, drawing, movement, resize, activation, closing, and the runs wit
 Run: python3 tests/e2e/test_window.py --program build/app/zarvel   (or: ctest -L e2e)
 """
 
+import os
 import signal
+import subprocess
+import tempfile
 import time
 import unittest
 
@@ -236,15 +239,66 @@ class WithoutWindowManager(CaptionCheck, unittest.TestCase):
             self.assertEqual(result.exit_code, 0, result.stderr)
 
 
+class WithoutFonts(unittest.TestCase):
+    """fontconfig knows no font at all: the toy says so in one line and runs on, in a window and
+    headless, with its bottom band left without the caption line."""
+
+    LINE = 'zarvel: No font was found for "MS Sans Serif": the caption line is left out.\n'
+
+    def test_one_line_and_the_toy_runs_on(self):
+        with tempfile.TemporaryDirectory(prefix="zarvel-e2e-fonts-") as folder:
+            config = os.path.join(folder, "fonts.conf")
+            with open(config, "w") as file:
+                file.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n'
+                           "<fontconfig></fontconfig>\n")
+            environment = {"FONTCONFIG_FILE": config, "XDG_CACHE_HOME": folder}
+            with Display(WindowManager.NONE) as display:
+                for name, given in (("headless", None), ("window", display)):
+                    with self.subTest(run=name):
+                        arguments = ["--frames", "30", "--screenshot", "shot.png"]
+                        if given is None:
+                            arguments.append("--headless")
+                        shots = {}
+
+                        def keep(program):
+                            shots["shot"] = harness.read_png(program.file("shot.png"))
+                        result = harness.run(arguments, display=given, environment=environment,
+                                             timeout=15.0, keep=keep)
+                        self.assertEqual((result.exit_code, result.stderr), (0, self.LINE))
+                        shot = shots["shot"]
+                        # Where the caption's ink lies with a font, the band is not white now
+                        # (bar a fist that may pass there).
+                        top = shot.height - CAPTION_ROWS
+                        mask = caption_mask(shot.width, shot.height)
+                        inked = [(x, y) for x, y in mask if shot.pixel(x, top + y) == WHITE]
+                        self.assertLess(len(inked), len(mask) // 4,
+                                        "the caption line is there without a font")
+
+
 class WithoutDisplay(CaptionCheck, unittest.TestCase):
     """No X server, no Wayland, no SDL video driver named."""
 
     def test_the_window_cannot_open(self):
-        result = harness.run(timeout=5.0)
-        self.assertEqual(result.exit_code, 1, result.stderr)
-        # In plain words: the box's caption and the exception's class are not for a terminal.
-        self.assertEqual(result.stderr, "zarvel: Cannot open the display: no display was found.\n")
-        self.assertLess(result.seconds, 3.0)
+        # With no runtime folder either, as under `env -i`, no library's complaint comes first.
+        for name, environment in (("with a runtime folder", None),
+                                  ("without XDG_RUNTIME_DIR", {"XDG_RUNTIME_DIR": None}),
+                                  ("with an empty environment", "empty")):
+            with self.subTest(name):
+                if environment == "empty":
+                    started = time.monotonic()
+                    completed = subprocess.run([harness.program_path()], env={},
+                                               capture_output=True, text=True, timeout=5.0,
+                                               stdin=subprocess.DEVNULL, cwd=tempfile.gettempdir())
+                    result = harness.Result(completed.returncode, completed.stdout,
+                                            completed.stderr, time.monotonic() - started)
+                else:
+                    result = harness.run(environment=environment, timeout=5.0)
+                self.assertEqual(result.exit_code, 1, result.stderr)
+                # In plain words: the box's caption and the exception's class are not for a
+                # terminal.
+                self.assertEqual(result.stderr,
+                                 "zarvel: Cannot open the display: no display was found.\n")
+                self.assertLess(result.seconds, 3.0)
 
     def test_help_version_and_bad_options(self):
         result = harness.run(["--help"], timeout=5.0)

@@ -1,5 +1,6 @@
 // The input component through fake devices: the edge rule as the frame step sees it, the key
-// table, the foreground rule, the joystick's dead zone, and the devices' one-time set-up.
+// table, the foreground rule, the joystick's dead zone and hot-plugging, and the devices' one-time
+// set-up.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,8 +54,8 @@ struct InputRig {
 };
 
 // Applies one update's actions, separated by spaces: +space -space +z -z +up -up +f2 -f2
-// (keys), +joy1 -joy1 (joystick button 1), behind
-// front (the main window's place), readfail readok (the joystick's reads).
+// (keys), +joy1 -joy1 (joystick button 1), unplug plug (the joystick pulled out, plugged in),
+// behind front (the main window's place), readfail readok (the joystick's reads).
 void apply_actions(InputRig& rig, const std::string& actions) {
   std::istringstream words(actions);
   std::string word;
@@ -79,6 +80,10 @@ void apply_actions(InputRig& rig, const std::string& actions) {
       rig.keyboard.press(0x71);
     else if (word == "-f2")
       rig.keyboard.release(0x71);
+    else if (word == "unplug")
+      rig.joystick.set_attached(0);
+    else if (word == "plug")
+      rig.joystick.set_attached(1);
     else if (word == "behind")
       rig.foreground.send_behind();
     else if (word == "front")
@@ -141,10 +146,25 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{"ZAlone", "+z||-z|+z", "1001"},
         PressCase{"JoystickButtonOneAlone", "+joy1||-joy1|+joy1", "1001"},
         PressCase{"FocusLostThenBackWithSpaceHeldIsANewPress", "+space||behind|front|", "10010"},
+        PressCase{"SpaceHeldAcrossManyReturnsIsAPressAtEach",
+                  [] {
+                    std::string script = "+space|";
+                    for (int back = 0; back < 100; ++back) script += "behind|front|";
+                    return script;
+                  }(),
+                  [] {
+                    std::string presses = "1";
+                    for (int back = 0; back < 100; ++back) presses += "01";
+                    return presses + "0";
+                  }()},
         PressCase{"PressWhileBehindCountsWhenBackInFront", "behind|+space|front|", "0010"},
         PressCase{"PressAndReleaseWhileBehindIsNeverSeen", "behind +space|-space|front|", "0000"},
         PressCase{"JoystickButtonWhileBehindCountsWhenBackInFront", "behind +joy1|front", "01"},
-        PressCase{"FailedJoystickReadReleasesItsButton", "+joy1|readfail|readok|", "1010"}),
+        PressCase{"FailedJoystickReadReleasesItsButton", "+joy1|readfail|readok|", "1010"},
+        PressCase{"JoystickPulledOutWhileHeldIsARelease", "+joy1|unplug||plug|", "10010"},
+        PressCase{"JoystickPluggedInWithButtonHeldIsAPress", "unplug +joy1||plug|", "0010"},
+        PressCase{"JoystickPulledOutWhileSpaceHeldIsNoNewPress", "+space +joy1|unplug|-joy1 plug|",
+                  "1000"}),
     testing_support::PrintedTestName());
 
 TEST(DXInput, PressLeftInTheSetStaysUntilEveryKeyIsReleased) {
@@ -591,15 +611,13 @@ INSTANTIATE_TEST_SUITE_P(
                     SkippedJoystickCase{"NegativeId", integer_setting("Joystick.ID", -1)}),
     testing_support::PrintedTestName());
 
-TEST(DXInputSetUp, JoystickAttachedLaterIsNotUsed) {
+TEST(DXInputSetUp, JoystickAttachedLaterIsUsedWithoutAnotherOpen) {
   InputRig rig(stored_dx_input_properties(), 0);
   rig.input.loaded();
-  EXPECT_FALSE(rig.input.Joystick.ready());
-  rig.joystick.set_attached(1);
+  EXPECT_TRUE(rig.input.Joystick.ready());
   rig.joystick.press_button(1);
-  EXPECT_EQ(presses_seen(rig, "||"), "000");
+  EXPECT_EQ(presses_seen(rig, "|plug||"), "0100");
   EXPECT_EQ(rig.joystick.open_count(), 1);
-  EXPECT_EQ(rig.joystick.read_count(), 0);
 }
 
 TEST(DXInputSetUp, KeyboardThatCannotOpenReportsNothingButJoystickWorks) {

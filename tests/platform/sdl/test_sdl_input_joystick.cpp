@@ -1,11 +1,13 @@
 // The SDL joystick with SDL's own virtual joystick: button 1 and the dead zone reach the input
-// component, a joystick attached after the open is not used, and one pulled out reads as at rest.
+// component, a joystick attached after start is read, and one pulled out reads as at rest, its
+// held button released.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "input/dx_input.h"
@@ -22,12 +24,11 @@ class AlwaysInFront : public ForegroundWindow {
 };
 
 class SdlJoystickTest : public testing::Test {
- protected:
+ public:
   void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError(); }
 
   void TearDown() override {
-    if (handle_ != nullptr) SDL_JoystickClose(handle_);
-    if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
+    detach();
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
   }
 
@@ -53,6 +54,23 @@ class SdlJoystickTest : public testing::Test {
     return {testing_support::integer_setting("Joystick.ID", id)};
   }
 
+  // A new virtual joystick with button 1 down; the one before is detached first.
+  void attach_held() {
+    detach();
+    attach_virtual_joystick();
+    set_button(0, true);
+  }
+
+  void detach() {
+    if (handle_ != nullptr) SDL_JoystickClose(handle_);
+    handle_ = nullptr;
+    if (index_ >= 0) {
+      EXPECT_EQ(SDL_JoystickDetachVirtual(index_), 0) << SDL_GetError();
+    }
+    index_ = -1;
+  }
+
+ protected:
   int index_ = -1;
   SDL_Joystick* handle_ = nullptr;
   AlwaysInFront foreground_;
@@ -130,15 +148,30 @@ INSTANTIATE_TEST_SUITE_P(
                     SdlDeadZoneCase{2, 1.0, {}}),
     testing_support::PrintedTestName());
 
-TEST_F(SdlJoystickTest, JoystickAttachedAfterTheOpenIsNotUsed) {
+// Presses of Button1 the frame step would find at each of these updates, with the joystick
+// changed before each: 'a' attaches a virtual joystick with button 1 held, 'd' detaches it, '.'
+// changes nothing.
+std::string presses_across_plugging(SdlJoystickTest& test, TDXInput& input, const char* script) {
+  std::string presses;
+  for (const char* change = script; *change != '\0'; ++change) {
+    if (*change == 'a') {
+      test.attach_held();
+    } else if (*change == 'd') {
+      test.detach();
+    }
+    input.Update();
+    presses += input.States.contains(InputState::Button1) ? '1' : '0';
+    input.States.remove(InputState::Button1);
+  }
+  return presses;
+}
+
+TEST_F(SdlJoystickTest, JoystickAttachedAfterStartIsReadAndOneDetachedWhileHeldIsReleased) {
   const auto device = make_sdl_joystick();
-  EXPECT_FALSE(device->open(SDL_NumJoysticks()));
-  attach_virtual_joystick();
-  set_button(0, true);
-  JoystickReading reading;
-  EXPECT_FALSE(device->read(reading));
-  EXPECT_FALSE(device->open(index_));
-  EXPECT_FALSE(device->read(reading));
+  TDXInput input(properties_with_id(0), nullptr, device.get(), foreground_);
+  input.loaded();
+  ASSERT_TRUE(input.Joystick.ready());
+  EXPECT_EQ(presses_across_plugging(*this, input, "..a..d..a.d"), "00100000100");
 }
 
 TEST_F(SdlJoystickTest, JoystickPulledOutReadsAsAtRest) {
@@ -150,10 +183,7 @@ TEST_F(SdlJoystickTest, JoystickPulledOutReadsAsAtRest) {
   input.Update();
   EXPECT_TRUE(input.States.contains(InputState::Button1));
 
-  SDL_JoystickClose(handle_);
-  handle_ = nullptr;
-  ASSERT_EQ(SDL_JoystickDetachVirtual(index_), 0);
-  index_ = -1;
+  detach();
   JoystickReading reading;
   EXPECT_FALSE(device->read(reading));
   input.Update();
