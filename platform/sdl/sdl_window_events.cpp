@@ -48,10 +48,13 @@ std::optional<WindowCommand> window_command_from(const SDL_Event& event) {
   if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
     return WindowCommand::ToggleFullscreen;
   }
+  if (key == SDLK_ESCAPE && !control && !alt) return WindowCommand::LeaveFullscreen;
   if (!control || alt) return std::nullopt;
   // The keycode names the key's unshifted symbol: Ctrl+Shift+= is still SDLK_EQUALS.
   if (key == SDLK_EQUALS || key == SDLK_PLUS || key == SDLK_KP_PLUS) return WindowCommand::ScaleUp;
   if (key == SDLK_MINUS || key == SDLK_KP_MINUS) return WindowCommand::ScaleDown;
+  if (key == SDLK_0 || key == SDLK_KP_0) return WindowCommand::ResetScale;
+  if (key == SDLK_q) return WindowCommand::Quit;
   return std::nullopt;
 }
 

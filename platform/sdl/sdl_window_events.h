@@ -14,12 +14,16 @@ namespace zarvel {
 // The program's event for one of SDL's, or nothing for the events the program does not take.
 std::optional<WindowEvent> window_event_from(const SDL_Event& event);
 
-// What the window does by itself, never telling the program: the keys of its size and
-// fullscreen. None of them is in the toy's key table.
+// What the window does by itself: the keys of its size, its fullscreen and its end. None of
+// them is in the toy's key table, so the toy's input and trace are the same with or without
+// them (the keyboard device reads the keys' state, which they leave alone).
 enum class WindowCommand : std::uint8_t {
   ToggleFullscreen,  // F11, Alt+Enter
+  LeaveFullscreen,   // Esc; the window takes it only while it is fullscreen
   ScaleUp,           // Ctrl+= (or Ctrl++ on the keypad)
   ScaleDown,         // Ctrl+- (or on the keypad)
+  ResetScale,        // Ctrl+0 (or on the keypad): back to scale 1
+  Quit,              // Ctrl+Q: as the close button
 };
 
 // The window's command for a key press (not its repeats), or nothing.
