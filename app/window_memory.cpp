@@ -16,6 +16,7 @@
 #include "app/program.h"
 #include "base/errors.h"
 #include "pixels/scaling.h"
+#include "shell/application.h"
 
 namespace zarvel {
 namespace {
@@ -167,8 +168,10 @@ std::optional<WindowChoice> read_window_memory(const std::filesystem::path& file
     if (!contents) return std::nullopt;
     return parse_window_memory(*contents);
   } catch (const WindowMemoryError& error) {
-    errors << kProgramName << ": ignoring the window's saved settings in " << file.string()
-           << ": " << error.what() << std::endl;
+    errors << kProgramName << ": "
+           << with_full_stop("ignoring the window's saved settings in " + file.string() + ": " +
+                             error.what())
+           << std::endl;
     return std::nullopt;
   }
 }

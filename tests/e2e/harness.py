@@ -39,7 +39,8 @@ The pieces:
   program started in a
   temporary directory of its own (.directory, .file(name)), which is its working directory and
   holds its standard output and error; with the caller's environment less any display or sound
-  choice, plus `environment` (where None takes a variable away); and with a private sound
+  choice, XDG_CONFIG_HOME in that directory (so the window's saved scale is the run's own),
+  plus `environment` (where None takes a variable away); and with a private sound
   output: Audio.DISK writes SDL's mixed output to .audio_file, Audio.DUMMY plays into nothing,
   Audio.SYSTEM names no driver (SDL's own choice, as for a user).
   display=None starts it with no display at all; data_limit caps its data memory (bytes,
@@ -553,6 +554,9 @@ class Program:
             runtime = self.file("runtime")
             os.mkdir(runtime, 0o700)
             variables["XDG_RUNTIME_DIR"] = runtime
+        # The window keeps its scale and fullscreen in the user's settings folder: each run
+        # has its own unless the test shares one, so no test reads another's (or the user's).
+        variables["XDG_CONFIG_HOME"] = self.file("config")
         if audio is not Audio.SYSTEM:
             variables["SDL_AUDIODRIVER"] = audio.value
         if audio is Audio.DISK:

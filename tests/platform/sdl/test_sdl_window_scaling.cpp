@@ -52,6 +52,17 @@ TEST(WindowCommands, TheFullscreenAndScaleKeys) {
       {SDLK_SPACE, KMOD_LCTRL, std::nullopt},
       {SDLK_z, KMOD_LALT, std::nullopt},
       {SDLK_F12, KMOD_NONE, std::nullopt},  // the picture key, an event for the program
+      {SDLK_ESCAPE, KMOD_NONE, C::LeaveFullscreen},
+      {SDLK_ESCAPE, KMOD_LSHIFT, C::LeaveFullscreen},
+      {SDLK_ESCAPE, KMOD_LCTRL, std::nullopt},  // the desktop's own (a task list)
+      {SDLK_ESCAPE, KMOD_LALT, std::nullopt},
+      {SDLK_0, KMOD_LCTRL, C::ResetScale},
+      {SDLK_KP_0, KMOD_RCTRL, C::ResetScale},
+      {SDLK_0, KMOD_NONE, std::nullopt},
+      {SDLK_q, KMOD_LCTRL, C::Quit},
+      {SDLK_q, KMOD_RCTRL | KMOD_LSHIFT, C::Quit},
+      {SDLK_q, KMOD_NONE, std::nullopt},
+      {SDLK_q, KMOD_LCTRL | KMOD_LALT, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(window_command_from(key_down(c.key, c.modifiers)), c.command)

@@ -1,0 +1,98 @@
+// The real window on SDL's dummy video driver, driven by key presses in SDL's queue: F11 and
+// Esc in and out of fullscreen with the screensaver held off only meanwhile, Esc in a window
+// left alone, Ctrl+0 back to scale 1, Ctrl+Q a close, and what the window reports as chosen.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/sdl/sdl_window.h"
+
+namespace zarvel {
+namespace {
+
+class DummySdlWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { ::setenv("SDL_VIDEODRIVER", "dummy", 1); }
+
+  SdlWindow& open(int scale, bool fullscreen) {
+    WindowSettings settings;
+    settings.caption = "keys";
+    settings.width = 30;
+    settings.height = 20;
+    settings.scale = scale;
+    settings.fullscreen = fullscreen;
+    window_ = std::make_unique<SdlWindow>(settings);
+    window_->show();
+    drain();
+    return *window_;
+  }
+
+  // Presses a key and takes every event that follows; the program's events, in order.
+  std::vector<WindowEventKind> press(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = 0;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    EXPECT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    return drain();
+  }
+
+  std::vector<WindowEventKind> drain() {
+    std::vector<WindowEventKind> kinds;
+    while (const std::optional<WindowEvent> event = window_->poll()) kinds.push_back(event->kind);
+    return kinds;
+  }
+
+  std::unique_ptr<SdlWindow> window_;
+};
+
+TEST_F(DummySdlWindow, TheScreensaverIsHeldOffOnlyWhileFullscreen) {
+  SdlWindow& window = open(1, false);
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled()) << "a window lets the screen sleep";
+  press(SDLK_F11);
+  EXPECT_EQ(window.choice(), (WindowChoice{1, true}));
+  EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+  press(SDLK_ESCAPE);
+  EXPECT_EQ(window.choice(), (WindowChoice{1, false}));
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+  press(SDLK_RETURN, KMOD_LALT);
+  EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+  press(SDLK_F11);
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+  // Esc in a window is the toy's key (which does nothing): the window stays as it is.
+  press(SDLK_ESCAPE);
+  EXPECT_EQ(window.choice(), (WindowChoice{1, false}));
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+  window_.reset();
+
+  // Started fullscreen, it holds the screensaver off from the start.
+  open(2, true);
+  EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+  EXPECT_EQ(window_->choice(), (WindowChoice{2, true}));
+}
+
+TEST_F(DummySdlWindow, CtrlZeroGoesBackToScaleOneAndCtrlQCloses) {
+  SdlWindow& window = open(3, false);
+  EXPECT_EQ(window.surface_width(), 30);
+  press(SDLK_0, KMOD_LCTRL);
+  EXPECT_EQ(window.choice(), (WindowChoice{1, false}));
+  int width = 0, height = 0;
+  SDL_GetWindowSize(SDL_GetWindowFromID(1), &width, &height);
+  EXPECT_EQ(std::make_pair(width, height), std::make_pair(30, 20)) << "the surface keeps its size";
+  press(SDLK_EQUALS, KMOD_LCTRL);
+  press(SDLK_EQUALS, KMOD_LCTRL);
+  EXPECT_EQ(window.choice(), (WindowChoice{3, false}));
+  // Fullscreen, the screen chooses the factor: Ctrl+0 leaves the scale to come back to.
+  press(SDLK_F11);
+  press(SDLK_KP_0, KMOD_RCTRL);
+  EXPECT_EQ(window.choice(), (WindowChoice{3, true}));
+  EXPECT_EQ(press(SDLK_q, KMOD_LCTRL), std::vector<WindowEventKind>{WindowEventKind::Quit});
+}
+
+}  // namespace
+}  // namespace zarvel
