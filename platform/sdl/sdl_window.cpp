@@ -168,8 +168,10 @@ struct SdlWindow::State {
   int pixel_width = 1;
   int pixel_height = 1;
   int shown_scale = 1;  // at the last present, in pixels
-  // A size change the window made itself (a new scale on a maximised window): the next event.
+  // An event the window made itself (a new scale on a maximised window, Ctrl+Q): the next one.
   std::optional<WindowEvent> made;
+  // The last press of one of the window's keys that it carried out.
+  std::optional<WindowKeyPress> last_window_key;
 
   // A client side at scale 1 at the current scale, within the window's largest size.
   int scaled(int side) const {
@@ -247,7 +249,9 @@ struct SdlWindow::State {
       held_keys.focus_gained(window);
     }
     if (held_keys.take_handed_over(raw)) return std::nullopt;
-    if (const std::optional<WindowCommand> command = window_command_from(raw)) {
+    if (const std::optional<WindowCommand> command =
+            window_command_from(as_pressed(raw, last_window_key))) {
+      last_window_key = WindowKeyPress{raw.key.keysym.sym, raw.key.timestamp};
       carry_out(*command);
       return std::exchange(made, std::nullopt);
     }

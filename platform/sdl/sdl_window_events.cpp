@@ -58,4 +58,14 @@ std::optional<WindowCommand> window_command_from(const SDL_Event& event) {
   return std::nullopt;
 }
 
+SDL_Event as_pressed(const SDL_Event& event, std::optional<WindowKeyPress> last) {
+  SDL_Event pressed = event;
+  if (event.type == SDL_KEYDOWN && event.key.repeat != 0 && last &&
+      last->key == event.key.keysym.sym &&
+      event.key.timestamp - last->milliseconds < kSoonestKeyRepeatMilliseconds) {
+    pressed.key.repeat = 0;
+  }
+  return pressed;
+}
+
 }  // namespace zarvel

@@ -29,4 +29,22 @@ enum class WindowCommand : std::uint8_t {
 // The window's command for a key press (not its repeats), or nothing.
 std::optional<WindowCommand> window_command_from(const SDL_Event& event);
 
+// A key's press as the window last took it: the key, and SDL's timestamp of the press.
+struct WindowKeyPress {
+  std::int32_t key;
+  std::uint32_t milliseconds;
+};
+
+// The soonest a keyboard's own repeat follows a press: no keyboard repeats sooner than its
+// repeat delay, which desktops let users set no lower than about 100 ms.
+inline constexpr std::uint32_t kSoonestKeyRepeatMilliseconds = 50;
+
+// `event` as it was pressed: a key down that SDL marked as a repeat is a new press when it
+// comes sooner after the window's last press of that key than any keyboard repeats. On X11,
+// SDL takes a release and the next press of the same key that reach it together (time stamps
+// within 2 ms: input queued while the program or the X server was busy, or bunched by a
+// remote desktop) for an auto-repeat, drops the release and marks the press a repeat; F11
+// twice would otherwise toggle fullscreen only once.
+SDL_Event as_pressed(const SDL_Event& event, std::optional<WindowKeyPress> last);
+
 }  // namespace zarvel

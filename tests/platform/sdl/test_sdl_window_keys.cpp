@@ -76,6 +76,21 @@ TEST_F(DummySdlWindow, TheScreensaverIsHeldOffOnlyWhileFullscreen) {
   EXPECT_EQ(window_->choice(), (WindowChoice{2, true}));
 }
 
+// Two presses of F11 that reach SDL together, its release between them taken for a repeat.
+TEST_F(DummySdlWindow, F11TwiceQueuedTogetherTogglesTwice) {
+  SdlWindow& window = open(1, false);
+  for (const Uint8 repeat : {Uint8{0}, Uint8{1}}) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDLK_F11;
+    event.key.repeat = repeat;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+  drain();
+  EXPECT_EQ(window.choice(), (WindowChoice{1, false}));
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+}
+
 TEST_F(DummySdlWindow, CtrlZeroGoesBackToScaleOneAndCtrlQCloses) {
   SdlWindow& window = open(3, false);
   EXPECT_EQ(window.surface_width(), 30);

@@ -78,6 +78,32 @@ TEST(WindowCommands, TheFullscreenAndScaleKeys) {
   EXPECT_EQ(window_event_from(key_down(SDLK_EQUALS, KMOD_LCTRL)), std::nullopt);
 }
 
+TEST(WindowCommands, ARepeatSoonerThanAnyKeyboardRepeatsIsANewPress) {
+  const auto at = [](SDL_Keycode key, Uint32 milliseconds, bool repeat) {
+    SDL_Event event = key_down(key, KMOD_NONE, repeat);
+    event.key.timestamp = milliseconds;
+    return event;
+  };
+  struct Case {
+    SDL_Event event;
+    std::optional<WindowKeyPress> last;
+    bool press;
+  };
+  const Case cases[] = {
+      {at(SDLK_F11, 1000, false), std::nullopt, true},
+      {at(SDLK_F11, 1000, true), WindowKeyPress{SDLK_F11, 1000}, true},  // queued together
+      {at(SDLK_F11, 1049, true), WindowKeyPress{SDLK_F11, 1000}, true},
+      {at(SDLK_F11, 1050, true), WindowKeyPress{SDLK_F11, 1000}, false},
+      {at(SDLK_F11, 1660, true), WindowKeyPress{SDLK_F11, 1000}, false},  // a held key
+      {at(SDLK_F11, 1000, true), WindowKeyPress{SDLK_EQUALS, 1000}, false},
+      {at(SDLK_F11, 1000, true), std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(window_command_from(as_pressed(c.event, c.last)).has_value(), c.press)
+        << c.event.key.timestamp << " repeat " << int{c.event.key.repeat};
+  }
+}
+
 class DummyWindow : public ::testing::Test {
  protected:
   void SetUp() override {
