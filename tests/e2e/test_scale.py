@@ -11,7 +11,9 @@ Run: python3 tests/e2e/test_scale.py --program build/app/zarvel   (or: ctest -R 
 """
 
 import os
+import signal
 import tempfile
+import time
 import unittest
 
 import harness
@@ -173,6 +175,33 @@ class Scaling(unittest.TestCase):
         # Enter is a key of the toy's table, but nothing reads its state: no sound, no change.
         records = records_of(program)
         self.assertTrue(all(r["sound"] is None for r in records), "Alt+Enter made a sound")
+        self.assert_surface_kept(program)
+
+    def keys_while_busy(self, program: Program, keys: list, close: bool = False) -> None:
+        """Sends the keys (and the close) as a busy machine delivers them: one right after the
+        other (the X server stamps them within a millisecond or two), while the program is
+        held back, so that it meets them all in one go."""
+        os.kill(program.process.pid, signal.SIGSTOP)
+        try:
+            self.display.command(["xdotool", "key", "--delay", "0", "--window", self.window,
+                                  *keys])
+            if close:
+                program.close_window()
+            time.sleep(0.1)  # the window manager's part is done meanwhile
+        finally:
+            os.kill(program.process.pid, signal.SIGCONT)
+
+    def test_f11_twice_and_a_close_that_come_together_are_each_carried_out(self):
+        program = self.start()
+        self.wait_for_stored_place(program, "the start")
+        for attempt in range(3):
+            self.keys_while_busy(program, ["F11", "F11"])
+            wait_for_drawn_steps(program, 5, after=len(records_of(program)))
+            self.assertEqual(program.outer_geometry(), STORED_OUTER,
+                             f"F11 twice at once, attempt {attempt + 1}: not back in the window")
+        self.keys_while_busy(program, ["F11", "F11", "F11"], close=True)
+        result = program.wait(timeout=5.0)
+        self.assertEqual((result.exit_code, result.stderr), (0, ""), "the close was lost")
         self.assert_surface_kept(program)
 
     def test_esc_leaves_fullscreen_and_is_left_to_the_toy_in_a_window(self):
