@@ -22,6 +22,7 @@
 #include "platform/sdl/x11_display_loss.h"
 #include "platform/sdl/x11_held_keys.h"
 #include "platform/sdl/x11_indexed_window.h"
+#include "platform/sdl/x11_screen_saver.h"
 #include "platform/window_scale.h"
 
 namespace zarvel {
@@ -308,6 +309,7 @@ struct SdlWindow::State {
       SDL_DisableScreenSaver();
     } else {
       SDL_EnableScreenSaver();
+      release_x11_screen_saver(window);
     }
     measure();
   }

@@ -10,6 +10,7 @@ keys are kept in the user's settings folder for the next start, where --scale an
 Run: python3 tests/e2e/test_scale.py --program build/app/zarvel   (or: ctest -R e2e_scale)
 """
 
+import ctypes
 import os
 import signal
 import tempfile
@@ -359,6 +360,80 @@ class RememberedChoice(unittest.TestCase):
         self.assertEqual(result.stderr,
                          f"zarvel: ignoring the window's saved settings in {self.file}: line 1: "
                          f"the scale must be a whole number from 1 to 16, not \"huge\"\n")
+
+
+class _ScreenSaverInfo(ctypes.Structure):
+    _fields_ = [("window", ctypes.c_ulong), ("state", ctypes.c_int), ("kind", ctypes.c_int),
+                ("til_or_since", ctypes.c_ulong), ("idle", ctypes.c_ulong),
+                ("event_mask", ctypes.c_ulong)]
+
+
+class ServerScreenSaver:
+    """The X server's own screensaver, through Xlib and its screensaver extension: set to come
+    on after a second without input, and asked whether it is on."""
+    ON = 1
+
+    def __init__(self, display_name: str):
+        self._x11 = ctypes.CDLL("libX11.so.6")
+        self._xss = ctypes.CDLL("libXss.so.1")
+        self._x11.XOpenDisplay.restype = ctypes.c_void_p
+        self._x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self._x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self._x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self._x11.XSetScreenSaver.argtypes = [ctypes.c_void_p] + [ctypes.c_int] * 4
+        self._x11.XFlush.argtypes = [ctypes.c_void_p]
+        self._x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self._xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                                    ctypes.POINTER(_ScreenSaverInfo)]
+        self._display = self._x11.XOpenDisplay(display_name.encode())
+        if not self._display:
+            raise harness.HarnessError(f"cannot open {display_name}")
+        # A one-second timeout, no cycling, no blanking, exposures allowed.
+        self._x11.XSetScreenSaver(self._display, 1, 0, 0, 1)
+        self._x11.XFlush(self._display)
+
+    def on(self) -> bool:
+        info = _ScreenSaverInfo()
+        self._xss.XScreenSaverQueryInfo(self._display, self._x11.XDefaultRootWindow(self._display),
+                                        ctypes.byref(info))
+        return info.state == self.ON
+
+    def close(self) -> None:
+        self._x11.XCloseDisplay(self._display)
+
+
+class ScreenSaver(unittest.TestCase):
+    """The screen may sleep while the toy is a window; only fullscreen holds the screensaver
+    off."""
+
+    def test_the_screensaver_is_held_off_only_while_fullscreen(self):
+        with Display(WindowManager.OPENBOX) as display:
+            # Closed before the server goes: Xlib ends the process on a lost connection.
+            saver = ServerScreenSaver(display.name)
+            try:
+                self.check_screen_saver(display, saver)
+            finally:
+                saver.close()
+
+    def check_screen_saver(self, display: Display, saver: ServerScreenSaver) -> None:
+        with Program(["--trace", TRACE], display=display, audio=Audio.DUMMY) as program:
+            window = program.wait_for_window()
+
+            def key(name):
+                display.command(["xdotool", "key", "--window", window, name])
+
+            harness.poll(saver.on, 4.0, "the screensaver never came on over the window")
+            for enter, leave in (("F11", "Escape"), ("alt+Return", "F11")):
+                key(enter)
+                harness.poll(lambda: program.client_geometry() == Geometry(0, 0, *SCREEN),
+                             3.0, f"{enter} did not fill the screen")
+                time.sleep(2.0)
+                self.assertFalse(saver.on(), f"the screensaver came on over {enter}'s "
+                                             "fullscreen")
+                key(leave)
+                harness.poll(lambda: program.outer_geometry() == STORED_OUTER, 3.0,
+                             f"{leave} did not give the window back")
+                harness.poll(saver.on, 4.0, f"the screensaver stayed off after {leave}")
 
 
 class AutomaticScale(unittest.TestCase):
