@@ -15,6 +15,7 @@
 
 #include "app/program.h"
 #include "base/errors.h"
+#include "base/stop_cleanups.h"
 #include "pixels/scaling.h"
 #include "shell/application.h"
 
@@ -59,16 +60,23 @@ class Descriptor {
 };
 
 // The file's bytes, at most the limit and one more (so that a longer file is told apart).
-// Nothing when there is no file; raises WindowMemoryError with the reason otherwise.
+// Nothing when there is no file (nor folder for it); raises WindowMemoryError with the reason
+// otherwise.
 std::optional<std::string> bounded_contents(const std::filesystem::path& file) {
-  // Without blocking: opening a FIFO for reading would wait for a writer, and a device might
-  // wait for anything; neither is read, since only a regular file is.
+  // Looked at before it is opened, so that no FIFO or device is ever opened (opening one can
+  // wait for a writer, or act), and again once open, in case it was replaced in between;
+  // O_NONBLOCK keeps even a FIFO put there meanwhile from blocking the open.
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throw WindowMemoryError(system_reason(errno));
+  }
+  if (!S_ISREG(status.st_mode)) throw WindowMemoryError("not a regular file");
   Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (descriptor.get() < 0) {
     if (errno == ENOENT) return std::nullopt;
     throw WindowMemoryError(system_reason(errno));
   }
-  struct stat status {};
   if (::fstat(descriptor.get(), &status) != 0) throw WindowMemoryError(system_reason(errno));
   if (!S_ISREG(status.st_mode)) throw WindowMemoryError("not a regular file");
   std::string contents;
@@ -189,6 +197,12 @@ void write_window_memory(const std::filesystem::path& file, WindowChoice choice)
   Descriptor descriptor(::mkostemp(name.data(), O_CLOEXEC));
   if (descriptor.get() < 0) throw failed(system_reason(errno));
   temporary.assign(name.data());
+  // A run ended by force meanwhile leaves no half-written file beside the old one; that is no
+  // output of the run, so it does not change how the run ends.
+  const StopCleanup unfinished([removal = file_removal(temporary)] {
+    removal();
+    return false;
+  });
   try {
     write_all(descriptor.get(), window_memory_text(choice));
     if (::fsync(descriptor.get()) != 0 || descriptor.close() != 0) {

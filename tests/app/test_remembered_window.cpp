@@ -116,9 +116,8 @@ TEST_F(RememberedWindow, AFileThatCannotBeWrittenIsOneLineAndTheExitCodeStays) {
   fs::create_directories(folder_.parent_path());
   std::ofstream(folder_) << "a file where the folder goes";
   EXPECT_EQ(run({}, WindowChoice{2, false}), 0);
-  const std::string where = file_.string() + ": Not a directory.\n";
-  EXPECT_EQ(errors_.str(), "zarvel: ignoring the window's saved settings in " + where +
-                               "zarvel: Cannot save the window's settings in " + where);
+  EXPECT_EQ(errors_.str(), "zarvel: Cannot save the window's settings in " + file_.string() +
+                               ": Not a directory.\n");
 }
 
 TEST_F(RememberedWindow, AHeadlessRunNeitherReadsNorWritesIt) {
