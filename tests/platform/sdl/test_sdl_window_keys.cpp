@@ -1,6 +1,7 @@
 // The real window on SDL's dummy video driver, driven by key presses in SDL's queue: F11 and
 // Esc in and out of fullscreen with the screensaver held off only meanwhile, Esc in a window
-// left alone, Ctrl+0 back to scale 1, Ctrl+Q a close, and what the window reports as chosen.
+// left alone, Ctrl+0 back to scale 1, Ctrl+Q a close, and what the window reports as chosen;
+// and that none of the window's keys is one of the toy's.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,10 +10,33 @@
 #include <optional>
 #include <vector>
 
+#include "input/dx_input.h"
+#include "platform/sdl/sdl_virtual_keys.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace zarvel {
 namespace {
+
+// The window takes its keys from the events, and the toy reads the keyboard's state: the state
+// is the same either way, so what the toy sees is unchanged as long as none of the window's
+// keys (nor their modifiers) turns an input state on. Enter of Alt+Enter (either Enter key)
+// does, Button2, but nothing reads Button2.
+TEST(WindowKeys, NoneIsInTheToysKeyTable) {
+  const KeyAssigns table = default_key_assigns();
+  const SDL_Keycode window_keys[] = {SDLK_F11,    SDLK_ESCAPE, SDLK_EQUALS, SDLK_PLUS,
+                                     SDLK_KP_PLUS, SDLK_MINUS, SDLK_KP_MINUS, SDLK_0,
+                                     SDLK_KP_0,   SDLK_q,      SDLK_LCTRL,  SDLK_RCTRL,
+                                     SDLK_LALT,   SDLK_RALT,   SDLK_F12};
+  for (const SDL_Keycode key : window_keys) {
+    const std::uint32_t code = virtual_key_from_sdl_keycode(key);
+    for (std::size_t state = 0; state < table.size(); ++state) {
+      for (const std::uint32_t assigned : table[state]) {
+        EXPECT_FALSE(code != 0 && assigned == code)
+            << SDL_GetKeyName(key) << " turns input state " << state << " on";
+      }
+    }
+  }
+}
 
 class DummySdlWindow : public ::testing::Test {
  protected:
