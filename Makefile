@@ -8,6 +8,8 @@
 # source package), built by dpkg-buildpackage from debian/ on a copy of the tree: the program
 # alone, hardened, reproducible (scripts/build-package).
 # make web: the toy as a web page in build-web/; make serve: that page on 127.0.0.1.
+# make windows: the toy for 64-bit Windows in build-windows/ (zarvel.exe, its zip and installer),
+# built with MinGW-w64; its libraries are built from Debian's sources once and cached.
 # make fuzz: every fuzzer for FUZZ_SECONDS, merging what it finds into fuzz/corpus/.
 # make soak: the program under ASan and UBSan for SOAK_SECONDS.
 # make web: the same program for the browser, in build-web/ (zarvel.html, .js, .wasm, .data);
@@ -28,7 +30,7 @@ quiet_build = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVEL_
   { cmake --build $(BUILD) -j $(JOBS) --target $(1) >$(BUILD)/build.log 2>&1 || \
     { cat $(BUILD)/build.log >&2; exit 1; }; }
 
-.PHONY: run test build program deps test-deps unit e2e sanitize fuzz soak install package web web-deps serve bench clean
+.PHONY: run test build program deps test-deps unit e2e sanitize fuzz soak install package web web-deps windows windows-deps serve bench clean
 
 deps:
 	@scripts/install-deps
@@ -46,7 +48,7 @@ build: test-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVEL_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: build web-deps
+test: build web-deps windows-deps
 	@scripts/run-tests $(BUILD)
 
 unit: build
@@ -78,6 +80,12 @@ web-deps: deps
 
 web: web-deps
 	@scripts/build-web build-web
+
+windows-deps: deps
+	@scripts/install-deps --windows
+
+windows: windows-deps
+	@scripts/build-windows build-windows
 
 serve: web
 	@echo "zarvel: open http://127.0.0.1:$(WEB_PORT)/zarvel.html (options: ?seed=1&frames=300&bpp=16&scale=2); Ctrl-C ends"

@@ -2,7 +2,9 @@
 #include "app/picture_folder.h"
 
 #include <fcntl.h>
+#ifndef _WIN32
 #include <pwd.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,9 @@
 #include <cstring>
 
 #include "base/errors.h"
+#ifdef _WIN32
+#include "platform/windows/known_pictures_folder.h"
+#endif
 
 namespace zarvel {
 namespace {
@@ -20,6 +25,7 @@ namespace fs = std::filesystem;
 // The most names tried for one second: more pictures than that in one second is no use.
 constexpr int kMostNamesASecond = 1000;
 
+#ifndef _WIN32
 // The account's own home, as the shell would have set HOME; nothing when it has none.
 std::optional<fs::path> account_home() {
   long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -40,6 +46,8 @@ std::optional<fs::path> absolute_variable(const EnvironmentLookup& environment,
   if (!value || !value->starts_with('/')) return std::nullopt;
   return fs::path(*value);
 }
+
+#endif
 
 // One value of user-dirs.dirs: "$HOME/path", "$HOME" or "/path", in double quotes, with
 // backslash escapes; nothing for any other form.
@@ -179,6 +187,10 @@ UserDirsText read_user_dirs(const fs::path& path) {
   return UserDirsText{std::move(text), {}};
 }
 
+#ifdef _WIN32
+// Windows has a known folder of its own for pictures.
+PicturesFolder pictures_folder(const EnvironmentLookup&) { return {known_pictures_folder(), {}}; }
+#else
 PicturesFolder pictures_folder(const EnvironmentLookup& environment) {
   PicturesFolder result;
   std::optional<fs::path> home;
@@ -213,6 +225,7 @@ PicturesFolder pictures_folder(const EnvironmentLookup& environment) {
   }
   return result;
 }
+#endif
 
 fs::path new_picture_file(const fs::path& named_folder, std::time_t now) {
   // "/x/Pictures/" is the folder "/x/Pictures", whose parent is "/x".

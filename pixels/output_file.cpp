@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -145,7 +146,18 @@ OutputPlace find_output_place(const std::string& path) {
 
 bool same_output_place(const OutputPlace& one, const OutputPlace& other) {
   if (one.exists != other.exists || one.character_device || other.character_device) return false;
+#ifdef _WIN32
+  // Windows' C runtime numbers no files: there the file's full path tells, whatever the case of
+  // its letters (no links are followed there).
+  const auto folded = [](std::string text) {
+    for (char& letter : text)
+      letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    return text;
+  };
+  if (one.exists) return one.device == other.device && folded(one.file) == folded(other.file);
+#else
   if (one.exists) return one.device == other.device && one.inode == other.inode;
+#endif
   return one.file == other.file;
 }
 

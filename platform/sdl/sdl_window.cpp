@@ -108,8 +108,8 @@ SdlLibrary::SdlLibrary(std::string_view desktop_name) {
     // name from these variables (not hints) when it makes the window: the desktop entry's
     // StartupWMClass must match it, whatever the executable is called.
     const std::string name(desktop_name);
-    ::setenv("SDL_VIDEO_X11_WMCLASS", name.c_str(), 1);
-    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", name.c_str(), 1);
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", name.c_str(), 1);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", name.c_str(), 1);
   }
   // SDL's own handlers turn only SIGINT and SIGTERM into a quit request, and not while an
   // error box is up: ours do it for SIGHUP too, and end the box.
