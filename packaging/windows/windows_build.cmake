@@ -57,6 +57,9 @@ set(ZARVEL_WINDOWS_FONT_NAME DejaVuSans.ttf)
 # Where the program, its fonts folder, the zip and the installer go.
 set(ZARVEL_WINDOWS_DIR "${CMAKE_BINARY_DIR}/windows" CACHE PATH "The folder the Windows program is put in")
 
+# The program's icon, also the installer's.
+set(ZARVEL_WINDOWS_ICON ${CMAKE_BINARY_DIR}/app/zarvel.ico)
+
 function(zarvel_windows_program target)
   set(icon_sizes 16 24 32 48 64 128 256)
   set(icon_folder ${CMAKE_CURRENT_BINARY_DIR}/icons)
@@ -64,7 +67,7 @@ function(zarvel_windows_program target)
   foreach(size IN LISTS icon_sizes)
     list(APPEND icon_pngs ${icon_folder}/hicolor/${size}x${size}/apps/zarvel.png)
   endforeach()
-  set(icon ${CMAKE_CURRENT_BINARY_DIR}/zarvel.ico)
+  set(icon ${ZARVEL_WINDOWS_ICON})
   # The 256-pixel picture stays PNG inside the .ico, as Windows' own icons keep it.
   add_custom_command(OUTPUT ${icon}
     COMMAND ${ZARVEL_HOST_MAKE_ICONS} ${PROJECT_SOURCE_DIR}/media/pesnica2.ico zarvel ${icon_folder} ${icon_sizes}
