@@ -33,15 +33,24 @@ constexpr int kNameTries = 100;
   throw EOSError(cannot_write(path, error));
 }
 
+// The last separator of a path: '/', and on Windows '\\' as well.
+std::size_t last_separator(const std::string& path) {
+#ifdef _WIN32
+  return path.find_last_of("/\\");
+#else
+  return path.rfind('/');
+#endif
+}
+
 std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = last_separator(path);
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
 
 std::string name_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = last_separator(path);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

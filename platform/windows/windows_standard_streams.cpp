@@ -5,8 +5,8 @@
 //   as on Linux (the C runtime would otherwise write CR LF for each LF);
 // - a program started from a console window (cmd.exe, PowerShell) gets no standard handles,
 //   being a GUI program: it attaches to that console, so that --help, --version and the
-//   program's one-line errors reach it. Handles the starter gave (a redirect to a file or a
-//   pipe, wine's Unix descriptors) are kept as they are.
+//   program's one-line errors reach it, and so does the console's Ctrl-C. Handles the starter
+//   gave (a redirect to a file or a pipe, wine's Unix descriptors) are kept as they are.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -35,8 +35,9 @@ void reopen_on_console(std::FILE* stream, int descriptor, DWORD which, const wch
 }  // namespace
 
 StandardStreams::StandardStreams() {
-  if ((!has_handle(STD_OUTPUT_HANDLE) || !has_handle(STD_ERROR_HANDLE)) &&
-      AttachConsole(ATTACH_PARENT_PROCESS)) {
+  // Attached to its starter's console, the program also takes that console's Ctrl-C,
+  // Ctrl-Break and close as stop requests (windows_stop_requests.cpp).
+  if (AttachConsole(ATTACH_PARENT_PROCESS)) {
     reopen_on_console(stdout, 1, STD_OUTPUT_HANDLE, L"CONOUT$", L"w");
     reopen_on_console(stderr, 2, STD_ERROR_HANDLE, L"CONOUT$", L"w");
     reopen_on_console(stdin, 0, STD_INPUT_HANDLE, L"CONIN$", L"r");

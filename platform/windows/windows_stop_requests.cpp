@@ -142,6 +142,9 @@ SdlStopSignals::SdlStopSignals() {
     g_watch.wait_deadline.reset();
   }
   watchdog_ = std::thread(keep_watch);
+  // A program started by one that ignores Ctrl-C (a GUI program's starter often does) would
+  // inherit that: Ctrl-C is a stop request here, whatever the starter did.
+  SetConsoleCtrlHandler(nullptr, FALSE);
   SetConsoleCtrlHandler(on_stop_request, TRUE);
 }
 
