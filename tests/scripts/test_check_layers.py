@@ -35,6 +35,9 @@ class CheckLayers(unittest.TestCase):
             "app/main.cpp": '#include "platform/sdl/sdl_program_platform.h"\n#include "scene/scene.h"\n',
             "scene/scene.cpp": '#include "display/dx_draw.h"\n#include "scene/scene.h"\n#include <vector>\n',
             "tests/scene/test_scene.cpp": '#include "platform/fake/fake_display.h"\n#include "app/unit1.h"\n',
+            "platform/windows/windows_stop_requests.cpp":
+                '#include <SDL.h>\n#include <windows.h>\n#include <shlobj.h>\n#include "platform/sdl/sdl_stop_signals.h"\n',
+            "app/picture_folder.cpp": '#include "platform/windows/known_pictures_folder.h"\n',
         })
         result = run(tree)
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -53,6 +56,11 @@ class CheckLayers(unittest.TestCase):
             ("base/errors.h", '#include "pixels/pixel_format.h"', "base may not include pixels"),
             ("app/main.cpp", "#include <emscripten.h>", "emscripten outside platform/sdl"),
             ("shell/application.cpp", "#include <emscripten/html5.h>", "emscripten outside platform/sdl"),
+            ("app/main.cpp", "#include <windows.h>", "Windows' headers outside platform/windows"),
+            ("platform/sdl/sdl_window.cpp", "#include <Windows.h>", "Windows' headers outside platform/windows"),
+            ("pixels/output_file.cpp", "#include <shlobj.h>", "Windows' headers outside platform/windows"),
+            ("platform/windows/known_pictures_folder.cpp", '#include "app/picture_folder.h"',
+             "platform/windows may not include app"),
         ]
         for name, line, why in cases:
             with self.subTest(file=name, include=line):
