@@ -93,7 +93,8 @@ function(zarvel_windows_program target)
     VERBATIM)
 endfunction()
 
-# Two warnings that only this build gives stay warnings under ZARVEL_WERROR: the C runtime's
-# read and write take an unsigned count (the program's writes are far below 4 GiB), and GCC 12
-# warns falsely inside its own string copies (-Wrestrict, GCC bug 105329).
-add_compile_options(-Wno-error=conversion -Wno-error=restrict)
+# Two warnings that only this build gives, about code the Linux build checks with them: the C
+# run-time's read and write take an unsigned count and its ftruncate a 32-bit length (the
+# program's counts stay far below either), and GCC 12 warns falsely inside its own string
+# copies for this target (-Wrestrict, GCC bug 105329).
+add_compile_options(-Wno-conversion -Wno-restrict)
