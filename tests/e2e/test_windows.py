@@ -350,22 +350,29 @@ class WindowedTest(unittest.TestCase):
         except Exception:
             return None
 
-    def test_ctrl_c_ends_the_run_with_its_screenshot(self):
-        # Wine turns SIGINT into Ctrl-C for a program on a console: here the console of the
-        # cmd.exe that starts it (and waits for it, giving its exit code), as from a command
-        # prompt on Windows.
+    def start_from_a_console(self, display, arguments):
+        """The program started by a cmd.exe that waits for it and gives its exit code: wine
+        turns SIGINT into Ctrl-C for a program on a console, as from a command prompt on
+        Windows. Gives the program and its window."""
         windows_path = "Z:" + EXE.replace("/", "\\")
+        program = self.start(display, ["cmd", "/c", windows_path, *arguments], program_path="")
+        # The window is zarvel.exe's, not cmd's: found by its name alone.
+        window = harness.poll(lambda: display.command(
+            ["xdotool", "search", "--onlyvisible", "--name", harness.WINDOW_NAME_PATTERN],
+            check=False).stdout.split(), WINDOW_TIMEOUT, "the window did not appear")[0]
+        return program, window
+
+    def ctrl_c(self):
+        os.kill(harness.poll(lambda: WINE.process_of("zarvel.exe"), 10,
+                             "no process of zarvel.exe"), signal.SIGINT)
+
+    def test_ctrl_c_ends_the_run_with_its_screenshot(self):
         with Display(WindowManager.OPENBOX) as display:
-            with self.start(display, ["cmd", "/c", windows_path, "--seed", "2", "--screenshot",
-                                      "shot.png"], program_path="") as program:
-                # The window is zarvel.exe's, not cmd's: found by its name alone.
-                harness.poll(lambda: display.command(
-                    ["xdotool", "search", "--onlyvisible", "--name", harness.WINDOW_NAME_PATTERN],
-                    check=False).stdout.split(), WINDOW_TIMEOUT, "the window did not appear")
+            program, _ = self.start_from_a_console(display, ["--seed", "2", "--screenshot",
+                                                             "shot.png"])
+            with program:
                 time.sleep(1)
-                program_process = harness.poll(lambda: WINE.process_of("zarvel.exe"), 10,
-                                               "no process of zarvel.exe")
-                os.kill(program_process, signal.SIGINT)
+                self.ctrl_c()
                 result = program.wait(timeout=20)
                 self.assertEqual(result.exit_code, 0, result.stderr)
                 image = harness.read_png(program.file("shot.png"))
