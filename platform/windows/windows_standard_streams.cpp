@@ -42,6 +42,16 @@ StandardStreams::StandardStreams() {
     reopen_on_console(stderr, 2, STD_ERROR_HANDLE, L"CONOUT$", L"w");
     reopen_on_console(stdin, 0, STD_INPUT_HANDLE, L"CONIN$", L"r");
   }
+  // A program started with no console and no redirection (from Explorer, a shortcut) has no
+  // standard streams at all: each gets a stand-in that takes no writes, as on Linux, so that
+  // the first file the program opens does not get its number and take what is meant for it
+  // (--trace -). Writing to the stand-in fails as writing to a closed stream does.
+  std::FILE* const streams[] = {stdin, stdout, stderr};
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (_get_osfhandle(descriptor) >= 0) continue;
+    std::FILE* reopened = nullptr;
+    _wfreopen_s(&reopened, L"NUL", L"r", streams[descriptor]);
+  }
   // Every file the program opens from here on is binary too, as files are on Linux.
   _fmode = _O_BINARY;
   _setmode(0, _O_BINARY);
