@@ -342,6 +342,9 @@ class WindowedTest(unittest.TestCase):
                 program.close_window()
                 result = program.wait(timeout=20)
                 self.assertEqual(result.exit_code, 0, result.stderr)
+                # The scale the keys left is kept for the next start in %APPDATA%\zarvel.
+                with open(WINE.user_folder("AppData", "Roaming", "zarvel", "window.conf")) as kept:
+                    self.assertIn("scale=2\n", kept.read())
 
     @staticmethod
     def whole_png(path):
