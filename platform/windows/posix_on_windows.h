@@ -59,12 +59,12 @@
 // Global names of their own, so that a call written ::fcntl(...) still names one.
 
 // Only the questions the program asks: whether a descriptor is open, and its status flags.
-inline int zarvel_posix_fcntl(int descriptor, int command, int = 0) {
-  if (_get_osfhandle(descriptor) == -1) {
+// The flags are none: Windows has neither close-on-exec nor non-blocking descriptors.
+inline int zarvel_posix_fcntl(int descriptor, int /*command*/, int = 0) {
+  if (_get_osfhandle(descriptor) < 0) {
     errno = EBADF;
     return -1;
   }
-  (void)command;
   return 0;
 }
 
@@ -92,11 +92,10 @@ inline char* zarvel_posix_realpath(const char* path, char* resolved) {
   return made;
 }
 
+// Windows' files have no owner or mode bits to carry over to a replacing file (their access
+// lists come from the folder).
 inline int zarvel_posix_fchown(int, unsigned, unsigned) { return 0; }
-inline int zarvel_posix_fchmod(int, unsigned mode) {
-  (void)mode;
-  return 0;
-}
+inline int zarvel_posix_fchmod(int, unsigned) { return 0; }
 // A file's length, in 64 bits (the C runtime's ftruncate takes 32).
 inline int zarvel_posix_ftruncate(int descriptor, long long length) {
   const errno_t error = ::_chsize_s(descriptor, length);

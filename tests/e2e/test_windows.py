@@ -76,13 +76,12 @@ class Wine:
             "WINEARCH": "win64",
         }
 
-    def command(self, arguments, timeout=RUN_TIMEOUT, display=None, directory=None,
-                extra=None) -> WineResult:
-        """Runs a command of wine's to its end, its output in files (never a pipe)."""
-        environment = display.environment() if display is not None else dict(os.environ)
-        for name in ("DISPLAY", "SDL_AUDIODRIVER", "SDL_VIDEODRIVER"):
-            if display is None:
-                environment.pop(name, None)
+    def command(self, arguments, timeout=RUN_TIMEOUT, directory=None, extra=None) -> WineResult:
+        """Runs a command of wine's to its end, without a display, its output in files (never
+        a pipe)."""
+        environment = dict(os.environ)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_AUDIODRIVER", "SDL_VIDEODRIVER"):
+            environment.pop(name, None)
         environment.update(self.environment)
         environment.update(extra or {})
         directory = directory or tempfile.mkdtemp(prefix="run-", dir=self.base)
