@@ -126,10 +126,6 @@ TEST(CommandLine, TheLimitsAreInTheHelp) {
 }
 
 TEST(CommandLine, BadOptionsGiveOneLineNamingTheOption) {
-  struct Case {
-    std::vector<std::string_view> arguments;
-    std::string_view message;
-  };
   const std::string press_bad =
       "expected frame steps like 5,10-20, each from 1 to 2000000000000, not ";
   const std::string frames_bad =
