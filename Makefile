@@ -7,7 +7,6 @@
 # make package: the Debian package, BUILD/package/zarvel_1.04_ARCH.deb (and zarvel-dbgsym, the
 # source package), built by dpkg-buildpackage from debian/ on a copy of the tree: the program
 # alone, hardened, reproducible (scripts/build-package).
-# make web: the toy as a web page in build-web/; make serve: that page on 127.0.0.1.
 # make fuzz: every fuzzer for FUZZ_SECONDS, merging what it finds into fuzz/corpus/.
 # make soak: the program under ASan and UBSan for SOAK_SECONDS.
 # make web: the same program for the browser, in build-web/ (zarvel.html, .js, .wasm, .data);
