@@ -10,7 +10,7 @@
 # make fuzz: every fuzzer for FUZZ_SECONDS, merging what it finds into fuzz/corpus/.
 # make soak: the program under ASan and UBSan for SOAK_SECONDS.
 # make web: the same program for the browser, in build-web/ (zarvel.html, .js, .wasm, .data);
-# make serve: that folder on http://127.0.0.1:WEB_PORT/zarvel.html for a person to open.
+# make serve: its site/ folder (only the files the page loads) on http://127.0.0.1:WEB_PORT/zarvel.html for a person to open.
 # make bench: the benchmark report, every figure beside its peer or floor (bench/run-bench).
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -80,7 +80,7 @@ web: web-deps
 
 serve: web
 	@echo "zarvel: open http://127.0.0.1:$(WEB_PORT)/zarvel.html (options: ?seed=1&frames=300&bpp=16&scale=2); Ctrl-C ends"
-	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build-web
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build-web/site
 
 bench: build
 	@bench/run-bench --build $(BUILD)

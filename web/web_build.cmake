@@ -54,4 +54,6 @@ function(zarvel_web_program target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
     "${ZARVEL_WEB_FONT}" "${PROJECT_SOURCE_DIR}/web/sdl-javascript-helpers.json")
   configure_file("${PROJECT_SOURCE_DIR}/web/zarvel.html" "${ZARVEL_WEB_PAGE_DIR}/zarvel.html" COPYONLY)
+  zarvel_web_site(${target})
 endfunction()
+include(${PROJECT_SOURCE_DIR}/web/site.cmake)
