@@ -20,6 +20,8 @@ struct WebCanvas::State {
   SDL_Texture* texture = nullptr;
   int texture_width = 0;
   int texture_height = 0;
+  // Whether the application was last told that the canvas is in front (it starts active).
+  bool told_in_front = true;
 
   void destroy_renderer() {
     if (texture != nullptr) SDL_DestroyTexture(texture);
@@ -58,10 +60,23 @@ WebCanvas::WebCanvas(const WindowSettings& settings, int width, int height)
 
 WebCanvas::~WebCanvas() { state_->destroy_renderer(); }
 
+// The page is in front while it is shown and has the focus: a hidden page (another tab, a
+// minimised browser) and a page whose window lost the focus are both behind, as a desktop
+// window is while another one is active. SDL's focus and visibility events each become one
+// FocusGained or FocusLost when they change that, and nothing otherwise.
 std::optional<WindowEvent> WebCanvas::poll() {
   while (true) {
     SDL_Event raw;
     if (SDL_PollEvent(&raw) == 0) return std::nullopt;
+    if (raw.type == SDL_WINDOWEVENT &&
+        (raw.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+         raw.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+         raw.window.event == SDL_WINDOWEVENT_SHOWN || raw.window.event == SDL_WINDOWEVENT_HIDDEN)) {
+      const bool in_front = main_window_in_front();
+      if (in_front == state_->told_in_front) continue;
+      state_->told_in_front = in_front;
+      return WindowEvent{in_front ? WindowEventKind::FocusGained : WindowEventKind::FocusLost};
+    }
     if (std::optional<WindowEvent> event = window_event_from(raw)) return event;
   }
 }
@@ -129,7 +144,8 @@ void WebCanvas::fill_background(Rgb color) {
 }
 
 bool WebCanvas::main_window_in_front() const {
-  return (SDL_GetWindowFlags(state_->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  const Uint32 flags = SDL_GetWindowFlags(state_->window);
+  return (flags & SDL_WINDOW_INPUT_FOCUS) != 0 && (flags & SDL_WINDOW_HIDDEN) == 0;
 }
 
 }  // namespace zarvel

@@ -108,7 +108,7 @@ def audible_seconds(index):
 class ZarvelInTheBrowser(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.server = PageServer(web_build)
+        cls.server = PageServer(os.path.join(web_build, "site"))
         cls.browser = Browser()
 
     @classmethod
@@ -164,9 +164,10 @@ class ZarvelInTheBrowser(unittest.TestCase):
             size = page.evaluate("[canvas.width, canvas.height, canvas.getBoundingClientRect().width,"
                                  " canvas.getBoundingClientRect().height]")
             self.assertEqual(size, [276, 90, 828, 270])
+            box = page.evaluate("(r => [r.left, r.top])(canvas.getBoundingClientRect())")
             shot = os.path.join(directory, "page.png")
             with open(shot, "wb") as file:
-                file.write(page.screenshot_png((0, 0, 828, 270)))
+                file.write(page.screenshot_png((box[0], box[1], 828, 270)))
             seen = harness.read_png(shot)
             blocks = sum(1 for y in range(seen.height) for x in range(seen.width)
                          if seen.pixel(x, y) != expected.pixel(x // 3, y // 3))
@@ -185,7 +186,8 @@ class ZarvelInTheBrowser(unittest.TestCase):
                 if gesture == "Space":
                     page.press_key("Space", hold=0.2)
                 else:
-                    page.press_mouse(100, 40, hold=0.2)
+                    box = page.evaluate("(r => [r.left, r.top])(canvas.getBoundingClientRect())")
+                    page.press_mouse(box[0] + 100, box[1] + 40, hold=0.2)
                 page.poll(f"({AUDIO_STATE}) === 'running'", 5, "the press did not start Web Audio")
                 run = page.wait_for_run_end(timeout=RUN_TIMEOUT)
                 self.assertEqual(run["exitCode"], 0, run)
