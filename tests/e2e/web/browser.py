@@ -109,6 +109,7 @@ class PageServer:
 
     def close(self):
         _stop(self.process)
+        self.process.stdout.close()
         self.log.close()
 
     def __enter__(self):
