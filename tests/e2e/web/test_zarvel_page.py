@@ -13,6 +13,8 @@ Without the browser build the test says so and exits with status 77 (CTest: skip
 
 import json
 import os
+import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -28,6 +30,11 @@ from browser import Browser, PageServer  # noqa: E402
 import test_zarvel_web as web  # noqa: E402  (the desktop's runs, the trace, the listener)
 
 RUN_TIMEOUT = 60.0
+# npm's lighthouse, as scripts/install-web-deps puts it in the cache (or ZARVEL_LIGHTHOUSE).
+LIGHTHOUSE = os.environ.get("ZARVEL_LIGHTHOUSE") or os.path.join(
+    os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"),
+    "zarvel", "lighthouse", "node_modules", ".bin", "lighthouse")
+AUDITED = ("accessibility", "best-practices", "seo")
 STEPS = "window.zarvelRun.lines.filter(entry => entry.stream === 'stdout' && entry.line.startsWith('{')).length"
 CANVAS_BOX = "(r => [r.left, r.top, r.width, r.height])(canvas.getBoundingClientRect())"
 BELOW_BOX = "(r => [r.left, r.top, r.width, r.height])(document.getElementById('below').getBoundingClientRect())"
@@ -177,6 +184,32 @@ class ThePage(unittest.TestCase):
             with urllib.request.urlopen(page.evaluate("document.querySelector('a[href=\"notices.txt\"]').href")) as answer:
                 notices = answer.read().decode()
             self.assertIn(f"==== {name}", notices)
+
+    @unittest.skipUnless(os.access(LIGHTHOUSE, os.X_OK), "no lighthouse (scripts/install-web-deps installs it)")
+    def test_lighthouse_gives_the_page_full_marks(self):
+        # Lighthouse starts its own chromium (Debian's), headless, on the loopback server.
+        flags = "--headless=new --disable-gpu --no-first-run"
+        if os.geteuid() == 0:
+            flags += " --no-sandbox"
+        with tempfile.TemporaryDirectory() as directory:
+            report = os.path.join(directory, "report.json")
+            environment = dict(os.environ, CHROME_PATH=os.environ.get("ZARVEL_CHROMIUM") or shutil.which("chromium"))
+            result = subprocess.run(
+                [LIGHTHOUSE, self.server.url("zarvel.html"), "--only-categories=" + ",".join(AUDITED),
+                 "--output=json", "--output-path=" + report, "--quiet", "--chrome-flags=" + flags],
+                env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                timeout=120, start_new_session=True)
+            self.assertEqual(result.returncode, 0, result.stdout.decode(errors="replace")[-2000:])
+            with open(report) as file:
+                audit = json.load(file)
+        scores = {name: audit["categories"][name]["score"] for name in AUDITED}
+        print(f"lighthouse {audit['lighthouseVersion']}: " +
+              ", ".join(f"{name} {score * 100:.0f}" for name, score in scores.items()), file=sys.stderr)
+        failed = [f"{name}: {entry['title']}" for name, entry in audit["audits"].items()
+                  if entry.get("score") is not None and entry["score"] < 1
+                  and any(ref["id"] == name and ref["weight"] > 0
+                          for category in AUDITED for ref in audit["categories"][category]["auditRefs"])]
+        self.assertEqual(scores, {name: 1 for name in AUDITED}, failed)
 
     def test_a_page_behind_others_takes_no_steps_and_is_silent(self):
         options = {"seed": 5, "frames": 2000}
