@@ -1,9 +1,9 @@
 """zarvel in a web page (make web), in Debian's headless Chromium, against the desktop program:
 for the same seed, frame count and pixel format the canvas holds exactly the pixels of the
 desktop's headless screenshot and the page's trace is the desktop's trace; scale=N shows each
-of those pixels as an N x N block; and a first press in the page (Space, or a click on the
-canvas) starts Web Audio, plays the drum the desktop draws for a press at that frame step, and
-the drum is heard whole from its start.
+of those pixels as an N x N block; and a first press in the page (Space or Z, a click on the
+canvas or a finger on it) starts Web Audio, plays the drum the desktop draws for a press at
+that frame step, and the drum is heard whole from its start.
 
     python3 tests/e2e/web/test_zarvel_web.py --program build/app/zarvel [--web-build build-web]
     (or: ctest --test-dir build -L web)
@@ -174,8 +174,9 @@ class ZarvelInTheBrowser(unittest.TestCase):
             self.assertEqual(blocks, 0, "the page does not show the canvas as crisp 3 x 3 blocks")
 
     def test_the_first_press_starts_the_sound_and_plays_the_desktops_drum_whole(self):
-        # A Space key, or the canvas pressed with the mouse (a finger on a telephone).
-        for gesture in ("Space", "click"):
+        # The Space or Z key, the canvas pressed with the mouse, or a finger on it (a telephone's):
+        # what the line under the canvas tells.
+        for gesture in ("Space", "KeyZ", "click", "tap"):
             with self.subTest(gesture=gesture), tempfile.TemporaryDirectory() as directory:
                 options = {"seed": 5, "frames": 150}
                 page = self.open(dict(options, trace=1), before_load=LISTEN_TO_WEB_AUDIO)
@@ -183,11 +184,13 @@ class ZarvelInTheBrowser(unittest.TestCase):
                           RUN_TIMEOUT, "the page drew no twenty frames")
                 self.assertEqual(page.evaluate(AUDIO_STATE), "suspended", "Web Audio ran before any gesture")
                 pressed_at = page.evaluate("performance.now()")
-                if gesture == "Space":
-                    page.press_key("Space", hold=0.2)
-                else:
-                    box = page.evaluate("(r => [r.left, r.top])(canvas.getBoundingClientRect())")
+                box = page.evaluate("(r => [r.left, r.top])(canvas.getBoundingClientRect())")
+                if gesture == "click":
                     page.press_mouse(box[0] + 100, box[1] + 40, hold=0.2)
+                elif gesture == "tap":
+                    page.tap(box[0] + 100, box[1] + 40, hold=0.05)
+                else:
+                    page.press_key(gesture, hold=0.2)
                 page.poll(f"({AUDIO_STATE}) === 'running'", 5, "the press did not start Web Audio")
                 run = page.wait_for_run_end(timeout=RUN_TIMEOUT)
                 self.assertEqual(run["exitCode"], 0, run)
