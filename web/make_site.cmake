@@ -40,7 +40,8 @@ foreach(item IN LISTS NOTICES)
 endforeach()
 file(WRITE "${SITE}/notices.txt" "${notices}")
 
-# The service worker keeps every other file, in a cache named for their digest.
+# The service worker's cache is named for a digest of every other file. It is filled with what
+# a visit loads when it is installed; the notices, which a visit does not load, when read.
 file(GLOB_RECURSE kept RELATIVE "${SITE}" "${SITE}/*")
 list(SORT kept)
 set(digests "")
@@ -48,7 +49,9 @@ set(listed "")
 foreach(file IN LISTS kept)
   file(SHA256 "${SITE}/${file}" digest)
   string(APPEND digests "${file} ${digest}\n")
-  list(APPEND listed "\"${file}\"")
+  if(NOT file STREQUAL "notices.txt")
+    list(APPEND listed "\"${file}\"")
+  endif()
 endforeach()
 string(SHA256 version "${digests}")
 string(SUBSTRING "${version}" 0 16 ZARVEL_SITE_VERSION)
