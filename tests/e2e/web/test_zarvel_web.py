@@ -8,8 +8,8 @@ that frame step, and the drum is heard whole from its start.
     python3 tests/e2e/web/test_zarvel_web.py --program build/app/zarvel [--web-build build-web]
     (or: ctest --test-dir build -L web)
 
-The page folder defaults to build-web/ at the top of the tree (or ZARVEL_WEB_BUILD). Without
-it the test says so and exits with status 77, which CTest reports as skipped. Python 3 standard
+The browser build defaults to build-web/ at the top of the tree (or ZARVEL_WEB_BUILD); its
+site/ folder is what is served. Without it the test says so and exits with status 77, which CTest reports as skipped. Python 3 standard
 library only.
 """
 
@@ -222,7 +222,7 @@ def main():
         index = arguments.index("--web-build")
         web_build = os.path.abspath(arguments[index + 1])
         del arguments[index:index + 2]
-    if not os.path.isfile(os.path.join(web_build, "zarvel.wasm")):
+    if not os.path.isfile(os.path.join(web_build, "site", "zarvel.wasm")):
         print(f"SKIPPED: no browser build in {web_build} (make web builds it)")
         sys.exit(SKIPPED)
     sys.argv = arguments
