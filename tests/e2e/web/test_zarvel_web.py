@@ -9,8 +9,8 @@ that frame step, and the drum is heard whole from its start.
     (or: ctest --test-dir build -L web)
 
 The browser build defaults to build-web/ at the top of the tree (or ZARVEL_WEB_BUILD); its
-site/ folder is what is served. Without it the test says so and exits with status 77, which CTest reports as skipped. Python 3 standard
-library only.
+site/ folder is what is served. Without it the test says so and exits with status 77, which
+CTest reports as skipped. Python 3 standard library only.
 """
 
 import json
