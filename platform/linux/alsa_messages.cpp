@@ -1,6 +1,6 @@
 // ALSA's error handler replaced by one that says nothing. The library is loaded by name, as
 // SDL loads it, so that the program neither needs ALSA's headers nor links it.
-#include "platform/sdl/alsa_messages.h"
+#include "platform/linux/alsa_messages.h"
 
 #include <dlfcn.h>
 

@@ -4,12 +4,12 @@
 #include <future>
 #include <system_error>
 
-#include "platform/sdl/font_finder.h"
+#include "platform/linux/fontconfig_font_finder.h"
 
 namespace zarvel {
 namespace {
 
-// fontconfig's configuration, loading from prepare_font_finder() on and taken by the first
+// fontconfig's configuration, loading from prepare() on and taken by the first
 // look-up (each later one loads its own: there is only the caption's, once). One never taken is
 // freed at exit.
 struct PreloadedConfig {
@@ -25,9 +25,13 @@ PreloadedConfig& preloaded_config() {
   return config;
 }
 
-}  // namespace
+class FontconfigFontFinder final : public FontFinder {
+ public:
+  void prepare() override;
+  std::string file_for(std::string_view face) override;
+};
 
-void prepare_font_finder() {
+void FontconfigFontFinder::prepare() {
   try {
     preloaded_config().loading =
         std::async(std::launch::async, [] { return FcInitLoadConfigAndFonts(); });
@@ -36,7 +40,7 @@ void prepare_font_finder() {
   }
 }
 
-std::string font_file_for(std::string_view face) {
+std::string FontconfigFontFinder::file_for(std::string_view face) {
   std::string file;
   std::future<FcConfig*>& preloaded = preloaded_config().loading;
   FcConfig* config = preloaded.valid() ? preloaded.get() : FcInitLoadConfigAndFonts();
@@ -59,6 +63,12 @@ std::string font_file_for(std::string_view face) {
   FcPatternDestroy(pattern);
   FcConfigDestroy(config);
   return file;
+}
+
+}  // namespace
+
+std::unique_ptr<FontFinder> make_fontconfig_font_finder() {
+  return std::make_unique<FontconfigFontFinder>();
 }
 
 }  // namespace zarvel

@@ -1,5 +1,7 @@
-// Wiring SDL2's services into the program's platform.
-#include "platform/sdl/sdl_program_platform.h"
+// The Linux desktop's platform: SDL2's window (X11 or Wayland), events, keyboard, joystick, sound
+// output and text, or, for --headless, an off-screen display with SDL's sound output and
+// joystick and no keyboard.
+#include "platform/program_platform.h"
 
 #include <cstdlib>
 #include <optional>
@@ -7,13 +9,15 @@
 
 #include "base/errors.h"
 #include "platform/headless_display.h"
-#include "platform/user_config_folder.h"
-#include "platform/sdl/alsa_messages.h"
+#include "platform/linux/alsa_messages.h"
+#include "platform/linux/fontconfig_font_finder.h"
+#include "platform/linux/sdl_window.h"
+#include "platform/linux/user_config_folder.h"
+#include "platform/linux/x11_display_loss.h"
+#include "platform/linux/xdg_pictures_folder.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input_devices.h"
 #include "platform/sdl/sdl_text.h"
-#include "platform/sdl/sdl_window.h"
-#include "platform/sdl/x11_display_loss.h"
 
 namespace zarvel {
 namespace {
@@ -24,20 +28,21 @@ class NoErrorBox final : public ErrorBox {
   void show(std::string_view, std::string_view) override {}
 };
 
-class SdlProgramPlatform final : public ProgramPlatform {
+class LinuxProgramPlatform final : public ProgramPlatform {
  public:
-  SdlProgramPlatform(DisplayMode mode, HeadlessSurface headless, std::string_view desktop_name)
+  LinuxProgramPlatform(DisplayMode mode, HeadlessSurface headless, std::string_view desktop_name)
       : mode_(mode),
         headless_(headless),
         desktop_name_(desktop_name),
         library_(desktop_name),
+        text_(make_fontconfig_font_finder()),
         headless_display_(PixelFormat::Xrgb8888, headless.scale) {
     audio_ = make_sdl_audio_output();
     joystick_ = make_sdl_joystick();
     if (mode_ == DisplayMode::Window) keyboard_ = make_sdl_keyboard();
   }
 
-  ~SdlProgramPlatform() override {
+  ~LinuxProgramPlatform() override {
     window_box_.set_parent(nullptr);
     window_.reset();
   }
@@ -63,8 +68,11 @@ class SdlProgramPlatform final : public ProgramPlatform {
   // A headless run is a tool's run: it neither reads nor writes a user's settings.
   std::optional<std::filesystem::path> settings_folder() const override {
     if (mode_ != DisplayMode::Window || desktop_name_.empty()) return std::nullopt;
-    return user_config_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"),
-                              desktop_name_);
+    return user_config_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), desktop_name_);
+  }
+
+  PicturesFolder pictures_folder() const override {
+    return xdg_pictures_folder(process_environment);
   }
 
   void set_display_loss_handler(DisplayLossHandler* handler) override {
@@ -116,10 +124,9 @@ class SdlProgramPlatform final : public ProgramPlatform {
 
 }  // namespace
 
-std::unique_ptr<ProgramPlatform> make_sdl_program_platform(DisplayMode mode,
-                                                           HeadlessSurface headless,
-                                                           std::string_view desktop_name) {
-  return std::make_unique<SdlProgramPlatform>(mode, headless, desktop_name);
+std::unique_ptr<ProgramPlatform> make_program_platform(DisplayMode mode, HeadlessSurface headless,
+                                                       std::string_view desktop_name) {
+  return std::make_unique<LinuxProgramPlatform>(mode, headless, desktop_name);
 }
 
 }  // namespace zarvel

@@ -1,5 +1,5 @@
 // Choosing the window's present path, with a look at its OpenGL renderer's name.
-#include "platform/sdl/sdl_present_path.h"
+#include "platform/linux/sdl_present_path.h"
 
 #include <SDL.h>
 
@@ -8,8 +8,8 @@
 #include <cctype>
 #include <string>
 
+#include "platform/linux/sdl_window_framebuffer.h"
 #include "platform/sdl/sdl_renderer_presenter.h"
-#include "platform/sdl/sdl_window_framebuffer.h"
 
 namespace zarvel {
 namespace {

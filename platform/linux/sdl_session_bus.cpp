@@ -1,5 +1,5 @@
 // No session bus of our own making: see the header.
-#include "platform/sdl/sdl_session_bus.h"
+#include "platform/linux/sdl_session_bus.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

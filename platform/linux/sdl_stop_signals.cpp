@@ -11,7 +11,7 @@
 // kStopGrace of the request (it may be blocked on a server that never answers, a file that never
 // opens), the watchdog ends the process itself: it runs the registered stop cleanups, which
 // take unfinished files away, says so in one line, and leaves with _exit.
-#include "platform/sdl/sdl_stop_signals.h"
+#include "platform/linux/sdl_stop_signals.h"
 
 #include <SDL.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // The video drivers SDL tries, in SDL's own order, less one that cannot connect.
-#include "platform/sdl/sdl_video_drivers.h"
+#include "platform/linux/sdl_video_drivers.h"
 
 #include <SDL.h>
 

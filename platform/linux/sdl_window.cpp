@@ -1,5 +1,5 @@
 // The main window, its events, its display device and the error box, on SDL2.
-#include "platform/sdl/sdl_window.h"
+#include "platform/linux/sdl_window.h"
 
 #include <SDL.h>
 #include <sys/stat.h>
@@ -12,17 +12,17 @@
 
 #include "base/errors.h"
 #include "pixels/colors.h"
+#include "platform/linux/sdl_present_path.h"
+#include "platform/linux/sdl_session_bus.h"
+#include "platform/linux/sdl_stop_signals.h"
+#include "platform/linux/sdl_video_drivers.h"
+#include "platform/linux/x11_display_loss.h"
+#include "platform/linux/x11_held_keys.h"
+#include "platform/linux/x11_indexed_window.h"
+#include "platform/linux/x11_screen_saver.h"
 #include "platform/refresh_pacer.h"
 #include "platform/sdl/sdl_pixel_formats.h"
-#include "platform/sdl/sdl_present_path.h"
-#include "platform/sdl/sdl_session_bus.h"
-#include "platform/sdl/sdl_stop_signals.h"
-#include "platform/sdl/sdl_video_drivers.h"
 #include "platform/sdl/sdl_window_events.h"
-#include "platform/sdl/x11_display_loss.h"
-#include "platform/sdl/x11_held_keys.h"
-#include "platform/sdl/x11_indexed_window.h"
-#include "platform/sdl/x11_screen_saver.h"
 #include "platform/window_scale.h"
 
 namespace zarvel {

@@ -1,6 +1,6 @@
 // The window framebuffer: the back surface copied, or converted once, into the window's own
 // surface.
-#include "platform/sdl/sdl_window_framebuffer.h"
+#include "platform/linux/sdl_window_framebuffer.h"
 
 #include <SDL.h>
 

@@ -13,8 +13,8 @@
 
 #include "pixels/pixel_format.h"
 #include "pixels/surface.h"
+#include "platform/linux/x11_indexed_window.h"
 #include "platform/sdl/sdl_window_presenter.h"
-#include "platform/sdl/x11_indexed_window.h"
 
 struct SDL_Window;
 struct SDL_Surface;

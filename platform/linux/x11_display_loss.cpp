@@ -13,7 +13,7 @@
 // ordinary function (not in a signal), so it may write files; it calls the program's handler,
 // which saves the screenshot from the last back surface (ordinary memory) and closes the
 // trace, and then ends the process with _exit(1), touching neither SDL nor X again.
-#include "platform/sdl/x11_display_loss.h"
+#include "platform/linux/x11_display_loss.h"
 
 #include <X11/Xlib.h>
 #include <sys/syscall.h>

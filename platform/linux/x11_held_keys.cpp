@@ -1,5 +1,5 @@
 // The keys held at the return of the focus, given back to SDL as presses.
-#include "platform/sdl/x11_held_keys.h"
+#include "platform/linux/x11_held_keys.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

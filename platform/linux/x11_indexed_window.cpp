@@ -1,5 +1,5 @@
 // The visual and the colour map of an 8-bit window.
-#include "platform/sdl/x11_indexed_window.h"
+#include "platform/linux/x11_indexed_window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,5 +1,5 @@
 // Ending the X screensaver extension's hold through the library SDL itself loads for it.
-#include "platform/sdl/x11_screen_saver.h"
+#include "platform/linux/x11_screen_saver.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,23 +1,21 @@
-// PrintScreen or F12 in the window saves the frame as shown in the user's pictures folder, the
-// way desktop programs do: the folder that XDG's user-dirs.dirs names for pictures, else
-// ~/Pictures; the file named for the moment, zarvel-YYYYMMDD-HHMMSS.png, with a counter after
-// it when that name is taken.
+// The pictures folder on a desktop that follows XDG's user dirs, the way desktop programs find
+// it: the folder that user-dirs.dirs names for pictures, else ~/Pictures.
 //
-// Everything here reads or makes files that someone else controls, so every step is bounded:
+// Everything here reads files that someone else controls, so every step is bounded:
 // user-dirs.dirs is read only when it is a regular file, without blocking and at most
-// kMostUserDirsBytes of it; a relative HOME or folder counts as none (XDG's rule: relative
-// paths are invalid); and of the pictures folder only the last part is ever made, never a
-// missing home folder above it.
+// kMostUserDirsBytes of it; and a relative HOME or folder counts as none (XDG's rule: relative
+// paths are invalid).
 #pragma once
 
 #include <cstddef>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/pictures_folder.h"
 
 namespace zarvel {
 
@@ -51,25 +49,12 @@ struct UserDirsText {
 // text and no reason.
 UserDirsText read_user_dirs(const std::filesystem::path& path);
 
-// The pictures folder, and the lines worth telling the user about how it was found.
-struct PicturesFolder {
-  std::filesystem::path path;
-  std::vector<std::string> notes;  // each one line, without the program's name
-};
-
 // The pictures folder, as xdg-user-dir PICTURES finds it: XDG_PICTURES_DIR from
 // $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/user-dirs.dirs when that is not set or not
 // absolute); else XDG_PICTURES_DIR from the environment when absolute; else ~/Pictures. The
 // home is HOME when set, the account's home when HOME is unset or empty, and none when HOME
 // is relative. A user-dirs.dirs that is there but cannot be read adds a note. Raises EOSError
 // when no folder is left.
-PicturesFolder pictures_folder(const EnvironmentLookup& environment);
-
-// Makes the folder if it is missing and its parent is there (never more than that one folder),
-// then a new empty file in it named for `now` in local time, opened with O_EXCL:
-// zarvel-YYYYMMDD-HHMMSS.png, or zarvel-YYYYMMDD-HHMMSS-2.png and on when that name is taken
-// (never an existing file, nor through a link). Returns its path; raises EOSError naming the
-// folder and the reason when it cannot.
-std::filesystem::path new_picture_file(const std::filesystem::path& folder, std::time_t now);
+PicturesFolder xdg_pictures_folder(const EnvironmentLookup& environment);
 
 }  // namespace zarvel

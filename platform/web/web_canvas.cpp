@@ -1,5 +1,5 @@
 // The page's canvas as the main window: its events, its display device, its focus.
-#include "platform/sdl/web_canvas.h"
+#include "platform/web/web_canvas.h"
 
 #include <SDL.h>
 

@@ -1,5 +1,5 @@
 // The page's keyboard: SDL's keyboard, joined by the canvas's primary button as Space.
-#include "platform/sdl/web_keyboard.h"
+#include "platform/web/web_keyboard.h"
 
 #include <SDL.h>
 

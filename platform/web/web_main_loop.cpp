@@ -1,5 +1,5 @@
 // The animation-frame loop, on emscripten's main loop.
-#include "platform/sdl/web_main_loop.h"
+#include "platform/web/web_main_loop.h"
 
 #include <emscripten.h>
 

@@ -1,21 +1,24 @@
-// The real platform in a browser page (built with emscripten in place of the desktop's wiring):
-// the page's canvas as the window, SDL's keyboard (and the canvas's press as Space), the
-// Gamepad API's joystick, Web Audio's sound output and SDL_ttf's text with the font the page
-// carries. The message loop runs one turn an animation frame. There is no headless mode here
-// (every page has its canvas) and no display to lose.
+// The platform of a browser page (the web target, built with emscripten): the page's canvas as
+// the window, SDL's keyboard (and the canvas's press as Space), the Gamepad API's joystick, Web
+// Audio's sound output and SDL_ttf's text with the font the page carries. The message loop runs
+// one turn an animation frame. There is no headless mode here (every page has its canvas) and
+// no display to lose.
 #include <SDL.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "base/errors.h"
+#include "platform/program_platform.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input_devices.h"
-#include "platform/sdl/sdl_program_platform.h"
 #include "platform/sdl/sdl_text.h"
-#include "platform/sdl/web_canvas.h"
-#include "platform/sdl/web_keyboard.h"
-#include "platform/sdl/web_main_loop.h"
+#include "platform/web/web_canvas.h"
+#include "platform/web/web_font_finder.h"
+#include "platform/web/web_keyboard.h"
+#include "platform/web/web_main_loop.h"
 
 namespace zarvel {
 namespace {
@@ -47,7 +50,8 @@ class WebErrorBox final : public ErrorBox {
 
 class WebProgramPlatform final : public ProgramPlatform {
  public:
-  WebProgramPlatform(int width, int height) : width_(width), height_(height) {
+  WebProgramPlatform(int width, int height)
+      : width_(width), height_(height), text_(make_web_font_finder()) {
     audio_ = make_sdl_audio_output();
     joystick_ = make_sdl_joystick();
     keyboard_ = make_web_keyboard();
@@ -59,6 +63,16 @@ class WebProgramPlatform final : public ProgramPlatform {
   // A page's icon is its own (the page has none).
   void set_window_icon(const std::vector<std::uint32_t>&) override {}
   std::pair<int, int> show_window() override { return {canvas_->width(), canvas_->height()}; }
+
+  // The page's files live in its memory and go with it: the pictures go to the Pictures folder
+  // of the home emscripten gives it (HOME, /home/web_user), as on a desktop without user dirs.
+  PicturesFolder pictures_folder() const override {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') {
+      throw EOSError("Cannot find the pictures folder: there is no home folder");
+    }
+    return {std::filesystem::path(home) / "Pictures", {}};
+  }
 
   void set_display_loss_handler(DisplayLossHandler*) override {}
 
@@ -97,8 +111,8 @@ class WebProgramPlatform final : public ProgramPlatform {
 // run's surface has (276 x 90 by default: the drawing control's stored size, the client area of
 // the original window, where the desktop's window manager adds its own frame to the stored
 // outer size). The page scales the canvas itself (its scale= parameter), crisply.
-std::unique_ptr<ProgramPlatform> make_sdl_program_platform(DisplayMode, HeadlessSurface headless,
-                                                           std::string_view) {
+std::unique_ptr<ProgramPlatform> make_program_platform(DisplayMode, HeadlessSurface headless,
+                                                       std::string_view) {
   return std::make_unique<WebProgramPlatform>(headless.width, headless.height);
 }
 

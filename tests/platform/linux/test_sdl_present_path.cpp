@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/sdl/sdl_present_path.h"
+#include "platform/linux/sdl_present_path.h"
 
 namespace zarvel {
 namespace {

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "base/stop_cleanups.h"
-#include "platform/sdl/sdl_stop_signals.h"
+#include "platform/linux/sdl_stop_signals.h"
 
 namespace zarvel {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "input/dx_input.h"
+#include "platform/linux/sdl_window.h"
 #include "platform/sdl/sdl_virtual_keys.h"
-#include "platform/sdl/sdl_window.h"
 
 namespace zarvel {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "pixels/surface.h"
+#include "platform/linux/sdl_window_framebuffer.h"
 #include "platform/sdl/sdl_window_events.h"
-#include "platform/sdl/sdl_window_framebuffer.h"
 #include "tests/support/pixel_format_names.h"
 
 namespace zarvel {

@@ -1,7 +1,7 @@
 // Where a user's settings live: XDG_CONFIG_HOME when absolute, else ~/.config, else nowhere.
 #include <gtest/gtest.h>
 
-#include "platform/user_config_folder.h"
+#include "platform/linux/user_config_folder.h"
 
 namespace zarvel {
 namespace {

@@ -1,20 +1,19 @@
-// Where PrintScreen and F12 save their pictures: the pictures folder as XDG's user-dirs.dirs
-// names it (or ~/Pictures), and a new file named for the moment that never takes the place of
-// another. user-dirs.dirs is anyone's file: it is read bounded and never blocks.
+// Where PrintScreen and F12 save their pictures on the Linux desktop: the pictures folder as
+// XDG's user-dirs.dirs names it (or ~/Pictures). user-dirs.dirs is anyone's file: it is read
+// bounded and never blocks.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
-#include "app/picture_folder.h"
 #include "base/errors.h"
+#include "platform/linux/xdg_pictures_folder.h"
 
 namespace zarvel {
 namespace {
@@ -85,7 +84,7 @@ TEST_F(PictureFolder, TheFolderAsUserDirsNamesIt) {
     const fs::path expected = c.expected.starts_with("~")
                                   ? fs::path(home.string() + c.expected.substr(1))
                                   : fs::path(c.expected);
-    EXPECT_EQ(pictures_folder(environment()).path, expected);
+    EXPECT_EQ(xdg_pictures_folder(environment()).path, expected);
   }
 }
 
@@ -93,40 +92,7 @@ TEST_F(PictureFolder, UserDirsIsReadFromXdgConfigHomeWhenSet) {
   write_user_dirs(home / ".config", "XDG_PICTURES_DIR=\"$HOME/Not these\"\n");
   write_user_dirs(home / "elsewhere", "XDG_PICTURES_DIR=\"$HOME/These\"\n");
   variables["XDG_CONFIG_HOME"] = (home / "elsewhere").string();
-  EXPECT_EQ(pictures_folder(environment()).path, home / "These");
-}
-
-TEST_F(PictureFolder, ANewFileNamedForTheMomentAndNeverAnExistingOne) {
-  ::setenv("TZ", "UTC", 1);
-  ::tzset();
-  const std::time_t moment = 1'797'000'000;  // 2026-12-11 14:40:00 UTC
-  const fs::path folder = home / "made on demand";
-  const fs::path first = new_picture_file(folder, moment);
-  EXPECT_EQ(first, folder / "zarvel-20261211-144000.png");
-  EXPECT_TRUE(fs::is_regular_file(first)) << "the name is taken at once";
-  std::ofstream(first) << "kept";
-  const fs::path second = new_picture_file(folder, moment);
-  const fs::path third = new_picture_file(folder, moment);
-  EXPECT_EQ(second, folder / "zarvel-20261211-144000-2.png");
-  EXPECT_EQ(third, folder / "zarvel-20261211-144000-3.png");
-  std::ifstream kept(first);
-  std::string text;
-  kept >> text;
-  EXPECT_EQ(text, "kept");
-  EXPECT_EQ(new_picture_file(folder, moment + 1), folder / "zarvel-20261211-144001.png");
-}
-
-TEST_F(PictureFolder, AFolderThatCannotBeMadeIsNamedWithTheReason) {
-  std::ofstream(home / "a file") << "";
-  try {
-    new_picture_file(home / "a file" / "Pictures", 0);
-    ADD_FAILURE() << "no error";
-  } catch (const EOSError& error) {
-    EXPECT_EQ(std::string(error.what())
-                  .rfind("Cannot make " + (home / "a file" / "Pictures").string() + ": ", 0),
-              0u)
-        << error.what();
-  }
+  EXPECT_EQ(xdg_pictures_folder(environment()).path, home / "These");
 }
 
 // A value of user-dirs.dirs, read in one pass whatever the text: only the forms the file
@@ -231,7 +197,7 @@ TEST_F(PictureFolder, UserDirsIsReadBoundedAndNeverBlocks) {
 // A user-dirs.dirs that cannot be read leaves the next choice, with one note saying why.
 TEST_F(PictureFolder, AnUnreadableUserDirsIsNotedAndTheNextChoiceTaken) {
   fs::create_symlink("/dev/zero", home / ".config" / "user-dirs.dirs");
-  const PicturesFolder found = pictures_folder(environment());
+  const PicturesFolder found = xdg_pictures_folder(environment());
   EXPECT_EQ(found.path, home / "Pictures");
   ASSERT_EQ(found.notes.size(), 1u);
   EXPECT_NE(found.notes[0].find("user-dirs.dirs: it is not a regular file"), std::string::npos)
@@ -244,7 +210,7 @@ TEST_F(PictureFolder, RelativeFoldersAreIgnored) {
   write_user_dirs(home / "config", "XDG_PICTURES_DIR=\"/srv/from-user-dirs\"\n");
   variables["HOME"] = "relative/home";
   try {
-    pictures_folder(environment());
+    xdg_pictures_folder(environment());
     ADD_FAILURE() << "a relative home was taken";
   } catch (const EOSError& error) {
     EXPECT_EQ(std::string(error.what()),
@@ -252,50 +218,17 @@ TEST_F(PictureFolder, RelativeFoldersAreIgnored) {
   }
   variables["XDG_PICTURES_DIR"] = "relative/pictures";
   variables["XDG_CONFIG_HOME"] = "relative/config";
-  EXPECT_THROW(pictures_folder(environment()), EOSError);
+  EXPECT_THROW(xdg_pictures_folder(environment()), EOSError);
   variables["XDG_PICTURES_DIR"] = "/srv/pictures";
-  EXPECT_EQ(pictures_folder(environment()).path, "/srv/pictures");
+  EXPECT_EQ(xdg_pictures_folder(environment()).path, "/srv/pictures");
   variables["XDG_CONFIG_HOME"] = (home / "config").string();
-  EXPECT_EQ(pictures_folder(environment()).path, "/srv/from-user-dirs");
+  EXPECT_EQ(xdg_pictures_folder(environment()).path, "/srv/from-user-dirs");
   variables["HOME"] = home.string();
   variables["XDG_CONFIG_HOME"] = "relative/config";
   variables.erase("XDG_PICTURES_DIR");
   write_user_dirs(home / ".config", "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n");
-  EXPECT_EQ(pictures_folder(environment()).path, home / "Fotos")
+  EXPECT_EQ(xdg_pictures_folder(environment()).path, home / "Fotos")
       << "a relative XDG_CONFIG_HOME is as if unset";
-}
-
-// Of the pictures folder only the last part is made, and only where its parent is: a missing
-// home is never made.
-TEST_F(PictureFolder, OnlyTheLastFolderIsEverMade) {
-  const fs::path missing_home = home / "nonexistent" / "h";
-  try {
-    new_picture_file(missing_home / "Pictures", 0);
-    ADD_FAILURE() << "no error";
-  } catch (const EOSError& error) {
-    EXPECT_EQ(std::string(error.what()), "Cannot make " + (missing_home / "Pictures").string() +
-                                             ": the folder " + missing_home.string() +
-                                             " does not exist");
-  }
-  EXPECT_FALSE(fs::exists(home / "nonexistent"));
-  const fs::path made = new_picture_file(home / "Pictures/", 0);
-  EXPECT_EQ(made.parent_path(), home / "Pictures");
-  std::ofstream(home / "a file") << "";
-  EXPECT_THROW(new_picture_file(home / "a file", 0), EOSError);
-}
-
-// A link in the way of a name is taken as a taken name: it is never followed to a file.
-TEST_F(PictureFolder, ALinkAtTheNameIsNeverFollowed) {
-  ::setenv("TZ", "UTC", 1);
-  ::tzset();
-  const fs::path folder = home / "Pictures";
-  fs::create_directories(folder);
-  std::ofstream(home / "precious") << "kept";
-  fs::create_symlink(home / "precious", folder / "zarvel-19700101-000000.png");
-  fs::create_symlink(home / "nowhere", folder / "zarvel-19700101-000000-2.png");
-  EXPECT_EQ(new_picture_file(folder, 0), folder / "zarvel-19700101-000000-3.png");
-  EXPECT_EQ(fs::file_size(home / "precious"), 4u);
-  EXPECT_FALSE(fs::exists(home / "nowhere"));
 }
 
 }  // namespace

@@ -4,13 +4,14 @@
 
 #include <numeric>
 
+#include "platform/linux/fontconfig_font_finder.h"
 #include "platform/sdl/sdl_text.h"
 
 namespace zarvel {
 namespace {
 
 TEST(SdlTextRenderer, TheCaptionLineIsLegibleAndFitsTwelveRows) {
-  SdlTextRenderer renderer;
+  SdlTextRenderer renderer(make_fontconfig_font_finder());
   const std::string_view caption = "ZARVEL! ver 1.04 (press space or joy1)";
   const TextMask& mask = renderer.render("MS Sans Serif", 5, caption);
   EXPECT_FALSE(renderer.font_file().empty()) << "fontconfig found no face at all";
