@@ -3,11 +3,12 @@
 
 #include <SDL.h>
 
+#include <optional>
 #include <string>
 
 #include "base/errors.h"
 #include "pixels/colors.h"
-#include "platform/sdl/sdl_renderer_steps.h"
+#include "platform/sdl/sdl_renderer_presenter.h"
 #include "platform/sdl/sdl_window_events.h"
 
 namespace zarvel {
@@ -16,28 +17,8 @@ struct WebCanvas::State {
   // What the canvas shows around the back surface: the colour of the last fill.
   Rgb background = clBtnFace;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  int texture_width = 0;
-  int texture_height = 0;
-
-  void destroy_renderer() {
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    texture = nullptr;
-    texture_width = texture_height = 0;
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    renderer = nullptr;
-  }
-
-  bool ensure_texture(int width, int height) {
-    if (texture != nullptr && texture_width == width && texture_height == height) return true;
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                width, height);
-    texture_width = texture ? width : 0;
-    texture_height = texture ? height : 0;
-    return texture != nullptr;
-  }
+  // Made with the window, which it draws in.
+  std::optional<RendererPresenter> presenter;
 };
 
 WebCanvas::WebCanvas(const WindowSettings& settings, int width, int height)
@@ -54,9 +35,11 @@ WebCanvas::WebCanvas(const WindowSettings& settings, int width, int height)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw EOSError("Cannot make the window: " + reason);
   }
+  state_->presenter.emplace(state_->window, RendererKind::Software);
 }
 
-WebCanvas::~WebCanvas() { state_->destroy_renderer(); }
+// The presenter lets go of its renderer; the window stays.
+WebCanvas::~WebCanvas() = default;
 
 std::optional<WindowEvent> WebCanvas::poll() {
   while (true) {
@@ -73,59 +56,23 @@ std::optional<WindowEvent> WebCanvas::wait(std::optional<std::uint32_t>) { retur
 PixelFormat WebCanvas::screen_format() const { return PixelFormat::Xrgb8888; }
 
 bool WebCanvas::perform(DisplaySetupStep step, int width, int height) {
-  State& s = *state_;
-  switch (step) {
-    case DisplaySetupStep::LoadDriver:
-      return SDL_GetNumRenderDrivers() > 0;
-    case DisplaySetupStep::CreateDevice:
-      // The software renderer draws into a 2D canvas; a WebGL canvas reads back blank once
-      // presented, and the picture is the same either way.
-      s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-      return s.renderer != nullptr;
-    case DisplaySetupStep::QueryInterface: {
-      SDL_RendererInfo info;
-      return SDL_GetRendererInfo(s.renderer, &info) == 0;
-    }
-    case DisplaySetupStep::CreateScreenSurface:
-      return s.ensure_texture(width, height);
-    default:
-      return renderer_answers_step(s.renderer, step, width, height);
-  }
+  return state_->presenter->perform(step, width, height);
 }
 
-void WebCanvas::release() { state_->destroy_renderer(); }
+void WebCanvas::release() { state_->presenter->release(); }
 
 // Never waits, asked or not: the frame step runs in an animation frame, one a display refresh,
 // and the browser shows the canvas at the next refresh.
 void WebCanvas::present(const Surface& back, int x, int y, VerticalBlank) {
   State& s = *state_;
-  if (s.renderer == nullptr || !s.ensure_texture(back.width(), back.height())) return;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) != 0) return;
-  convert_to_xrgb8888(back, static_cast<std::byte*>(pixels), pitch);
-  SDL_UnlockTexture(s.texture);
-  SDL_SetRenderDrawColor(s.renderer, s.background.red, s.background.green, s.background.blue, 255);
-  SDL_RenderClear(s.renderer);
-  const SDL_Rect destination{x, y, back.width(), back.height()};
-  SDL_RenderCopy(s.renderer, s.texture, nullptr, &destination);
-  SDL_RenderPresent(s.renderer);
+  if (s.presenter->draw(back, x, y, 1, s.background)) s.presenter->show();
 }
 
+// Shown with the next present while there is a renderer; at once, on the canvas itself, while
+// there is none (the set-up failed or the surface was released).
 void WebCanvas::fill_background(Rgb color) {
-  State& s = *state_;
-  s.background = color;
-  if (s.renderer != nullptr) {
-    // Shown with the next present, which follows at once (a repaint) or with the next frame.
-    SDL_SetRenderDrawColor(s.renderer, color.red, color.green, color.blue, 255);
-    SDL_RenderClear(s.renderer);
-    return;
-  }
-  // No renderer (the set-up failed or the surface was released): the canvas itself.
-  if (SDL_Surface* surface = SDL_GetWindowSurface(s.window)) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, color.red, color.green, color.blue));
-    SDL_UpdateWindowSurface(s.window);
-  }
+  state_->background = color;
+  state_->presenter->fill(color);
 }
 
 bool WebCanvas::main_window_in_front() const {
