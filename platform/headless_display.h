@@ -18,19 +18,16 @@ class HeadlessDisplay final : public DisplayDevice, public ForegroundWindow {
   void release() override {}
   bool screen_lost() const override { return false; }
   bool restore_screen() override { return true; }
-  void present(const Surface&, int, int, VerticalBlank) override { ++presented_; }
+  void present(const Surface&, int, int, VerticalBlank) override {}
   void fill_background(Rgb) override {}
   int shown_scale() const override { return scale_; }
 
   // Always in front: a headless run has no other window to lose the focus to.
   bool main_window_in_front() const override { return true; }
 
-  long presented() const { return presented_; }
-
  private:
   PixelFormat format_;
   int scale_;
-  long presented_ = 0;
 };
 
 }  // namespace zarvel
