@@ -13,9 +13,9 @@
 #include "app/picture_saver.h"
 #include "app/unit1.h"
 #include "base/errors.h"
+#include "definition/form_definition_reader.h"
 #include "pixels/gif_recording.h"
 #include "pixels/png_file.h"
-#include "shell/form_definition_reader.h"
 
 namespace zarvel {
 namespace {

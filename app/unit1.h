@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/frame_trace.h"
 #include "base/random_generator.h"
+#include "definition/stored_object.h"
 #include "display/dx_draw.h"
 #include "display/dx_image_list.h"
 #include "input/dx_input.h"
@@ -20,7 +21,6 @@
 #include "scene/scene.h"
 #include "shell/application.h"
 #include "shell/dx_timer.h"
-#include "shell/stored_object.h"
 #include "sound/dx_sound.h"
 #include "sound/dx_wave_list.h"
 

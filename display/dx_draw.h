@@ -10,11 +10,11 @@
 #include <optional>
 #include <vector>
 
+#include "definition/stored_object.h"
 #include "display/direct_draw_surface.h"
 #include "display/surface_canvas.h"
 #include "pixels/picture.h"
 #include "platform/display_device.h"
-#include "shell/stored_object.h"
 
 namespace zarvel {
 

@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
+#include "definition/stored_object.h"
 #include "display/dx_draw.h"
 #include "display/picture_collection_item.h"
-#include "shell/stored_object.h"
 
 namespace zarvel {
 

@@ -14,8 +14,8 @@
 #include "app/form1_definition.h"
 #include "app/frame_trace.h"
 #include "app/unit1.h"
+#include "definition/form_definition_reader.h"
 #include "platform/fake/fake_program_platform.h"
-#include "shell/form_definition_reader.h"
 
 namespace zarvel::testing_support {
 

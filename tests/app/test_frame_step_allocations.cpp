@@ -16,8 +16,8 @@
 #include "app/form1_definition.h"
 #include "app/picture_saver.h"
 #include "app/unit1.h"
+#include "definition/form_definition_reader.h"
 #include "platform/fake/fake_program_platform.h"
-#include "shell/form_definition_reader.h"
 
 namespace {
 std::atomic<long> g_allocations{0};

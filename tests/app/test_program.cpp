@@ -19,8 +19,8 @@
 #include "app/program.h"
 #include "app/unit1.h"
 #include "base/errors.h"
+#include "definition/form_definition_reader.h"
 #include "platform/fake/fake_program_platform.h"
-#include "shell/form_definition_reader.h"
 #include "tests/app/form_test_support.h"
 
 namespace zarvel {

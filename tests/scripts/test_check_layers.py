@@ -34,6 +34,8 @@ class CheckLayers(unittest.TestCase):
             "bench/peer/sdl_peer.cpp": "#include <SDL.h>\n",
             "app/main.cpp": '#include "platform/sdl/sdl_program_platform.h"\n#include "scene/scene.h"\n',
             "scene/scene.cpp": '#include "display/dx_draw.h"\n#include "scene/scene.h"\n#include <vector>\n',
+            "sound/dx_sound.h": '#include "definition/stored_object.h"\n',
+            "shell/dx_timer.h": '#include "definition/stored_object.h"\n#include "shell/application.h"\n',
             "tests/scene/test_scene.cpp": '#include "platform/fake/fake_display.h"\n#include "app/unit1.h"\n',
         })
         result = run(tree)
@@ -46,7 +48,9 @@ class CheckLayers(unittest.TestCase):
             ("input/keys.cpp", '#include "SDL_ttf.h"', "SDL outside platform/sdl"),
             ("platform/fake/fake_keys.cpp", "#include <SDL2/SDL_keyboard.h>", "SDL outside platform/sdl"),
             ("bench/bench_frame_step.cpp", "#include <SDL.h>", "SDL outside platform/sdl"),
-            ("pixels/surface.cpp", '#include "shell/stored_object.h"', "pixels may not include shell"),
+            ("pixels/surface.cpp", '#include "definition/stored_object.h"', "pixels may not include definition"),
+            ("display/dx_draw.h", '#include "shell/application.h"', "display may not include shell"),
+            ("definition/stored_object.h", '#include "shell/dx_timer.h"', "definition may not include shell"),
             ("scene/scene.h", '#include "input/dx_input.h"', "scene may not include input"),
             ("platform/sdl/sdl_audio.cpp", '#include "sound/mixer.h"', "platform/sdl may not include sound"),
             ("platform/display_device.h", '#include "platform/sdl/sdl_window.h"', "platform may not include platform/sdl"),
