@@ -172,7 +172,7 @@ void Surface::fill(std::uint32_t raw) {
 }
 
 void Surface::draw_keyed(const Surface& source, Rect source_rect, int x, int y) {
-  if (source.format() != format_) throw std::invalid_argument("draw between pixel formats");
+  require_same_format(source.format(), format_);
   // Keep the source rectangle inside the source, then clip where it lands to this surface,
   // moving the source's corner by as much as the landing's.
   const Rect from = source_rect.intersected({0, 0, source.width(), source.height()});

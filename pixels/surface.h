@@ -72,7 +72,8 @@ class Surface {
 
   // Copies the source rectangle with its top-left corner at (x, y), clipped to this surface,
   // leaving this surface's pixel wherever the source pixel is the colour key (raw 0; for
-  // 32-bit pixels only the low 24 bits count). Both surfaces must have the same format.
+  // 32-bit pixels only the low 24 bits count). Both surfaces must have the same format
+  // (PixelFormatMismatch otherwise).
   void draw_keyed(const Surface& source, Rect source_rect, int x, int y);
 
  private:

@@ -161,7 +161,7 @@ void draw_wave_alpha(const TPictureCollectionItem& item, TDirectDrawSurface& des
   if (destination.width() <= 0 || destination.height() <= 0) return;
   if (drawable->width() <= 0 || drawable->height() <= 0) return;
   if (!inside(rect, *drawable)) return;
-  if (drawable->format() != destination.format()) return;
+  require_same_format(drawable->format(), destination.format());
 
   // The destination first, then the picture; whichever lock is taken is released on return.
   const std::optional<TDirectDrawSurface::Lock> destination_lock = destination.lock();

@@ -90,6 +90,21 @@ TEST(Surface, KeyedDrawOfAPatternRectangleTakesOnlyThatRectangle) {
   EXPECT_EQ(target.pixel(1, 0), 0u);
 }
 
+TEST(Surface, KeyedDrawBetweenFormatsRaisesNamingBothAndDrawsNothing) {
+  Surface target(4, 4, PixelFormat::Indexed8);
+  target.fill(9);
+  const Surface source(2, 2, PixelFormat::Rgb888);
+  try {
+    target.draw_keyed(source, {0, 0, 2, 2}, 0, 0);
+    ADD_FAILURE() << "no PixelFormatMismatch";
+  } catch (const PixelFormatMismatch& error) {
+    EXPECT_STREQ(error.what(), "draw between pixel formats: 24-bit onto 8-bit indexed");
+  }
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(target.pixel(x, y), 9u);
+  }
+}
+
 TEST(Rect, IntersectedKeepsTheCommonPartOrNothing) {
   constexpr int kMost = std::numeric_limits<int>::max();
   constexpr int kLeast = std::numeric_limits<int>::min();
