@@ -61,9 +61,9 @@ TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform, TAppli
   DXTimer1.load(properties_of(definition, "DXTimer1"));
   DXSound1.load(properties_of(definition, "DXSound1"));
   DXWaveList1.load(properties_of(definition, "DXWaveList1"));
-  if (DXImageList1.Items.size() < kPictureCount) {
+  if (DXImageList1.Count() < kPictureCount) {
     throw EReadError("DXImageList1 needs " + std::to_string(kPictureCount) + " pictures, not " +
-                     std::to_string(DXImageList1.Items.size()));
+                     std::to_string(DXImageList1.Count()));
   }
   if (DXWaveList1.Count() < kSoundCount) {
     throw EReadError("DXWaveList1 needs " + std::to_string(kSoundCount) + " sounds, not " +
@@ -78,7 +78,7 @@ TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform, TAppli
   DXTimer1.OnTimer = [this](TDXTimer& sender, std::int32_t lag_count) {
     DXTimer1Timer(sender, lag_count);
   };
-  platform.set_window_icon(icon_from_picture(DXImageList1.Items[2].picture));
+  platform.set_window_icon(icon_from_picture(DXImageList1.Items(2).picture));
 
   // Loading complete, the components in stored order.
   DXDraw1.loaded();

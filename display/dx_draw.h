@@ -65,8 +65,8 @@ class TDXDraw {
 
   // The current and the default colour table, and the palette made from them for 8-bit
   // surfaces (the system's reserved entries 0-9 and 246-255 kept).
-  zarvel::ColorTable ColorTable{};
-  zarvel::ColorTable DefColorTable{};
+  FullColorTable ColorTable{};
+  FullColorTable DefColorTable{};
   void UpdatePalette();
   const Palette& palette() const { return palette_in_force_; }
 
@@ -116,7 +116,7 @@ class TDXDraw {
   // Flip's and the repaint's present.
   void present(VerticalBlank wait);
   void notify(DrawNotification notification);
-  Palette palette_from(const zarvel::ColorTable& table) const;
+  Palette palette_from(const FullColorTable& table) const;
   void require(DisplaySetupStep step);
 
   DisplayDevice& display_;

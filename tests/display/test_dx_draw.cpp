@@ -312,7 +312,7 @@ TEST_F(DrawFixture, ListenersCanDrawWhenToldOfTheSetUpAndTheRestoreButNotOfTheRe
 }
 
 TEST_F(DrawFixture, EightBitPaletteKeepsTheSystemEntries) {
-  ColorTable table{};
+  FullColorTable table{};
   table[100] = {1, 2, 3, 0};
   table[0] = {9, 9, 9, 0};
   draw.ColorTable = table;
