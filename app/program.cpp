@@ -8,14 +8,14 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 #include "app/frame_trace.h"
 #include "app/picture_saver.h"
 #include "app/unit1.h"
 #include "base/errors.h"
 #include "definition/form_definition_reader.h"
-#include "pixels/gif_recording.h"
-#include "pixels/png_file.h"
+#include "pixels/frame_sink.h"
 
 namespace zarvel {
 namespace {
@@ -106,52 +106,52 @@ int start_up_error(const std::exception& error, ProgramPlatform& platform, std::
   return 1;
 }
 
-// The files a run writes, made before anything else, so that a path that cannot be written
-// ends the program at once instead of after the whole run. They outlive the form, which writes
-// the trace and the recording; they are finished at the end.
+// The files a run writes, made before anything else in the options' order, so that a path
+// that cannot be written ends the program at once instead of after the whole run. They outlive
+// the form, which writes the trace and hands the frames to the sinks; they are finished at the
+// end.
 struct RunFiles {
-  std::optional<PngFile> screenshot;
   std::optional<FrameTrace> trace;
-  std::optional<GifRecording> recording;
+  std::vector<std::unique_ptr<FrameSink>> sinks;  // the files made of frames
+
+  void make(const CommandLine& options) {
+    for (const std::string_view option : output_options()) {
+      if (option == "--trace") {
+        if (options.trace) trace.emplace(*options.trace);
+      } else if (const FrameOutput* output = options.frame_output(option)) {
+        sinks.push_back(output->make(output->path));
+      }
+    }
+  }
+  std::vector<FrameSink*> sinks_for_the_form() const {
+    std::vector<FrameSink*> held;
+    for (const std::unique_ptr<FrameSink>& sink : sinks) held.push_back(sink.get());
+    return held;
+  }
 };
 
-// The run's files at its end: the last drawn frame as a PNG (at the scale it was shown at), the
-// recording's last frame, and the trace closed. Each is finished and reported on its own, so
-// one failing never hides the others, and then let go, so that a second call does nothing.
-// Returns false, after a line on `errors` for each, when one of them could not be written.
+// The run's files at its end: each sink finished with the frame on show (at the scale it was
+// shown at), then the trace closed. Each is finished and reported on its own, so one failing
+// never hides the others; they are kept, since the form holds them until it goes, and
+// finishing them again does nothing. Returns false, after a line on `errors` for each, when one
+// of them could not be written.
 bool save_run_files(RunFiles& files, TForm1& form, const DisplayDevice& display,
                     std::ostream& errors) {
   bool saved = true;
-  if (files.screenshot) {
+  const auto close = [&](auto&& how) {
     try {
-      if (const TDirectDrawSurface* back = form.DXDraw1.Surface()) {
-        files.screenshot->write(back->pixels(), display.shown_scale());
-      } else {
-        files.screenshot->discard();
-        throw EOSError("No frame was drawn, so there is no screenshot for " +
-                       files.screenshot->path());
-      }
-    } catch (const std::exception& error) {
-      report_file_error(error, errors);
-      saved = false;
-    }
-    files.screenshot.reset();
-  }
-  // The recording and the trace are closed but kept, since the form holds them until it goes;
-  // closing them again does nothing.
-  const auto close = [&](auto& file, auto&& how) {
-    if (!file) return;
-    try {
-      how(*file);
+      how();
     } catch (const std::exception& error) {
       report_file_error(error, errors);
       saved = false;
     }
   };
-  close(files.recording, [&form](GifRecording& recording) {
-    recording.finish(form.recording_time());
-  });
-  close(files.trace, [](FrameTrace& trace) { trace.close(); });
+  const TDirectDrawSurface* back = form.DXDraw1.Surface();
+  const ShownFrame last{back != nullptr ? &back->pixels() : nullptr, display.shown_scale()};
+  for (const std::unique_ptr<FrameSink>& sink : files.sinks) {
+    close([&] { sink->finish(form.recording_time(), last); });
+  }
+  if (files.trace) close([&] { files.trace->close(); });
   return saved;
 }
 
@@ -200,9 +200,7 @@ class ProgramRun final : public MessageLoop {
   // Everything up to the first showing. An exit code when that ended the program already.
   std::optional<int> start(const CommandLine& options, std::string_view definition_text) {
     try {
-      if (options.screenshot) files_.screenshot.emplace(*options.screenshot);
-      if (options.trace) files_.trace.emplace(*options.trace);
-      if (options.record) files_.recording.emplace(*options.record);
+      files_.make(options);
     } catch (const std::exception& error) {
       report_file_error(error, errors_);
       return 1;
@@ -218,7 +216,7 @@ class ProgramRun final : public MessageLoop {
       platform_.open_window(settings);
       form_ = std::make_unique<TForm1>(definition, platform_, application_, options,
                                        files_.trace ? &*files_.trace : nullptr,
-                                       files_.recording ? &*files_.recording : nullptr);
+                                       files_.sinks_for_the_form());
     } catch (const std::exception& error) {
       form_.reset();
       return start_up_error(error, platform_, errors_);
@@ -245,8 +243,7 @@ class ProgramRun final : public MessageLoop {
   int finish() override {
     // The pictures of the last presses are written before the run's own files.
     pictures_.finish();
-    const int exit_code =
-        save_run_files(files_, *form_, platform_.display(), errors_) ? 0 : 1;
+    const int exit_code = save_run_files(files_, *form_, platform_.display(), errors_) ? 0 : 1;
     platform_.set_display_loss_handler(nullptr);
     window_.reset();
     form_.reset();
