@@ -30,14 +30,13 @@ void report_file_error(const std::exception& error, std::ostream& errors) {
 // written on the saver's own thread, so that no file (nor a burst of presses) holds the
 // animation up. A failure is one line on the errors, and the toy goes on (a box would stop it
 // for a picture).
-void save_window_picture(TForm1& form, const DisplayDevice& display, PictureSaver& saver,
-                         std::ostream& errors) {
+void save_window_picture(TForm1& form, PictureSaver& saver, std::ostream& errors) {
   const TDirectDrawSurface* back = form.DXDraw1.Surface();
   if (back == nullptr) {
     errors << kProgramName << ": No frame was drawn, so there is no picture to save." << std::endl;
     return;
   }
-  saver.save(back->pixels(), display.shown_scale(), std::time(nullptr));
+  saver.save(back->pixels(), form.DXDraw1.shown_scale(), std::time(nullptr));
 }
 
 // The platform's events as the message loop takes them, with the saved pictures reported
@@ -65,9 +64,8 @@ class EventsReportingPictures final : public EventSource {
 // The window's messages that are not the application's own go to the drawing surface.
 class MainWindowEvents final : public WindowEventHandler {
  public:
-  MainWindowEvents(TForm1& form, const DisplayDevice& display, PictureSaver& pictures,
-                   std::ostream& errors)
-      : form_(form), display_(display), pictures_(pictures), errors_(errors) {}
+  MainWindowEvents(TForm1& form, PictureSaver& pictures, std::ostream& errors)
+      : form_(form), pictures_(pictures), errors_(errors) {}
   void handle(const WindowEvent& event) override {
     switch (event.kind) {
       case WindowEventKind::Resized:
@@ -77,7 +75,7 @@ class MainWindowEvents final : public WindowEventHandler {
         form_.DXDraw1.repaint();
         break;
       case WindowEventKind::PictureRequested:
-        save_window_picture(form_, display_, pictures_, errors_);
+        save_window_picture(form_, pictures_, errors_);
         break;
       default:
         break;  // minimising keeps the size; moves show at the next present
@@ -86,7 +84,6 @@ class MainWindowEvents final : public WindowEventHandler {
 
  private:
   TForm1& form_;
-  const DisplayDevice& display_;
   PictureSaver& pictures_;
   std::ostream& errors_;
 };
@@ -135,8 +132,7 @@ struct RunFiles {
 // never hides the others; they are kept, since the form holds them until it goes, and
 // finishing them again does nothing. Returns false, after a line on `errors` for each, when one
 // of them could not be written.
-bool save_run_files(RunFiles& files, TForm1& form, const DisplayDevice& display,
-                    std::ostream& errors) {
+bool save_run_files(RunFiles& files, TForm1& form, std::ostream& errors) {
   bool saved = true;
   const auto close = [&](auto&& how) {
     try {
@@ -147,7 +143,7 @@ bool save_run_files(RunFiles& files, TForm1& form, const DisplayDevice& display,
     }
   };
   const TDirectDrawSurface* back = form.DXDraw1.Surface();
-  const ShownFrame last{back != nullptr ? &back->pixels() : nullptr, display.shown_scale()};
+  const ShownFrame last{back != nullptr ? &back->pixels() : nullptr, form.DXDraw1.shown_scale()};
   for (const std::unique_ptr<FrameSink>& sink : files.sinks) {
     close([&] { sink->finish(form.recording_time(), last); });
   }
@@ -159,8 +155,8 @@ bool save_run_files(RunFiles& files, TForm1& form, const DisplayDevice& display,
 class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
  public:
   SaveFilesOnDisplayLoss(RunFiles& files, const std::unique_ptr<TForm1>& form,
-                         PictureSaver& pictures, ProgramPlatform& platform, std::ostream& errors)
-      : files_(files), form_(form), pictures_(pictures), platform_(platform), errors_(errors) {}
+                         PictureSaver& pictures, std::ostream& errors)
+      : files_(files), form_(form), pictures_(pictures), errors_(errors) {}
   void display_lost(std::string_view reason) noexcept override {
     try {
       errors_ << kProgramName << ": " << with_full_stop(reason) << std::endl;
@@ -170,15 +166,14 @@ class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
       pictures_.finish();
     } catch (...) {
     }
-    // The display device's scale is a number the window keeps: asking it calls no display.
-    if (form_) save_run_files(files_, *form_, platform_.display(), errors_);
+    // The scale of the last shown frame is a number the surface keeps: no display is asked.
+    if (form_) save_run_files(files_, *form_, errors_);
   }
 
  private:
   RunFiles& files_;
   const std::unique_ptr<TForm1>& form_;
   PictureSaver& pictures_;
-  ProgramPlatform& platform_;
   std::ostream& errors_;
 };
 
@@ -192,7 +187,7 @@ class ProgramRun final : public MessageLoop {
         errors_(errors),
         pictures_(output, errors),
         application_(platform.error_box(), errors),
-        on_display_loss_(files_, form_, pictures_, platform, errors) {
+        on_display_loss_(files_, form_, pictures_, errors) {
     application_.Title = std::string(kApplicationTitle);
     application_.ProgramName = std::string(kProgramName);
   }
@@ -231,7 +226,7 @@ class ProgramRun final : public MessageLoop {
     } catch (const std::exception& error) {
       application_.show_exception(error);
     }
-    window_.emplace(*form_, platform_.display(), pictures_, errors_);
+    window_.emplace(*form_, pictures_, errors_);
     events_.emplace(platform_.events(), pictures_);
     return std::nullopt;
   }
@@ -243,7 +238,7 @@ class ProgramRun final : public MessageLoop {
   int finish() override {
     // The pictures of the last presses are written before the run's own files.
     pictures_.finish();
-    const int exit_code = save_run_files(files_, *form_, platform_.display(), errors_) ? 0 : 1;
+    const int exit_code = save_run_files(files_, *form_, errors_) ? 0 : 1;
     platform_.set_display_loss_handler(nullptr);
     window_.reset();
     form_.reset();

@@ -55,7 +55,6 @@ TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform, TAppli
       sinks_(std::move(sinks)),
       clock_(platform.clock()),
       headless_(options.headless),
-      display_(platform.display()),
       scripted_keyboard_(platform.keyboard(), options.press_steps, [this] { return frame_step_; }) {
   // The components' own settings, in stored order.
   DXDraw1.chosen_format = options.pixel_format;
@@ -138,7 +137,7 @@ void TForm1::DXTimer1Timer(TDXTimer&, std::int32_t) {
       // Drawn in this step, so shown from the end of the steps before.
       const std::uint32_t shown_from = recording_time_after(frame_step_ - 1);
       for (FrameSink* sink : sinks_) {
-        sink->add_frame(back->pixels(), shown_from, display_.shown_scale());
+        sink->add_frame(back->pixels(), shown_from, DXDraw1.shown_scale());
       }
     }
   }

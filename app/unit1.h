@@ -93,7 +93,6 @@ class TForm1 final : public ActivationListener {
   std::vector<FrameSink*> sinks_;
   const MillisecondClock& clock_;  // the frame timer's, which times the sinks' frames
   bool headless_;                  // then the frames are timed by the steps instead
-  const DisplayDevice& display_;   // which tells the scale the frames are shown at
   std::uint64_t frame_step_ = 0;
   // The real keyboard joined with the scripted Space key of --press; made for every run, read
   // only when steps are listed. DXInput1 keeps its address and first reads it at loading, in

@@ -243,7 +243,9 @@ void TDXDraw::present(VerticalBlank wait) {
   // Centred in the control (halved toward zero) when the surface is smaller than it.
   const int x = center_ ? (control_width_ - surface_width_) / 2 : 0;
   const int y = center_ ? (control_height_ - surface_height_) / 2 : 0;
-  display_.present(back_->pixels(), x, y, wait);
+  if (const int scale = display_.present(back_->pixels(), x, y, wait); scale > 0) {
+    shown_scale_ = scale;
+  }
 }
 
 void TDXDraw::Flip() {

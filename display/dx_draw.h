@@ -102,6 +102,11 @@ class TDXDraw {
   // Releases the surface for good (the window is being destroyed).
   void Finalize();
 
+  // The scale the display said the last shown frame took (each surface pixel a block of that
+  // many screen pixels a side; 1 before the first): the scale at which screenshots and
+  // recordings save the frame, as it was shown.
+  int shown_scale() const { return shown_scale_; }
+
   // Lost is Ready with the screen's memory gone, which the display reports: it can happen at
   // any moment, so it is not kept here but asked for.
   DrawState state() const;
@@ -139,6 +144,7 @@ class TDXDraw {
   std::optional<TDirectDrawSurface> back_;
   std::unique_ptr<TDirectDrawSurfaceCanvas> canvas_;
   Palette palette_in_force_{};
+  int shown_scale_ = 1;
 };
 
 }  // namespace zarvel

@@ -27,7 +27,7 @@ class SdlProgramPlatform final : public ProgramPlatform {
       : mode_(mode),
         headless_(headless),
         library_(desktop_name),
-        headless_display_(PixelFormat::Xrgb8888, headless.scale) {
+        headless_display_(PixelFormat::Xrgb8888) {
     audio_ = make_sdl_audio_output();
     joystick_ = make_sdl_joystick();
     if (mode_ == DisplayMode::Window) keyboard_ = make_sdl_keyboard();
@@ -39,7 +39,11 @@ class SdlProgramPlatform final : public ProgramPlatform {
   }
 
   void open_window(const WindowSettings& settings) override {
-    if (mode_ != DisplayMode::Window) return;
+    if (mode_ != DisplayMode::Window) {
+      // No screen to fit: auto is 1.
+      headless_display_.set_scale(settings.automatic_scale ? 1 : settings.scale);
+      return;
+    }
     window_.emplace(settings);
     window_box_.set_parent(&*window_);
   }

@@ -11,11 +11,11 @@ namespace zarvel {
 
 enum class DisplayMode : std::uint8_t { Window, Headless };
 
-// The off-screen surface of a headless run: its size, and the scale its frames are saved at.
+// The off-screen surface of a headless run: its size. (The scale its frames are saved at is
+// the window settings', as in a window.)
 struct HeadlessSurface {
   int width;
   int height;
-  int scale;
 };
 
 // Raises EOSError when SDL itself cannot start. `desktop_name` names the window's class (the

@@ -96,13 +96,14 @@ bool WebCanvas::perform(DisplaySetupStep step, int width, int height) {
 void WebCanvas::release() { state_->destroy_renderer(); }
 
 // Never waits, asked or not: the frame step runs in an animation frame, one a display refresh,
-// and the browser shows the canvas at the next refresh.
-void WebCanvas::present(const Surface& back, int x, int y, VerticalBlank) {
+// and the browser shows the canvas at the next refresh. The canvas's pixels are the surface's
+// (the page scales the canvas itself), so a frame is shown at scale 1.
+int WebCanvas::present(const Surface& back, int x, int y, VerticalBlank) {
   State& s = *state_;
-  if (s.renderer == nullptr || !s.ensure_texture(back.width(), back.height())) return;
+  if (s.renderer == nullptr || !s.ensure_texture(back.width(), back.height())) return 0;
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) != 0) return;
+  if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) != 0) return 0;
   convert_to_xrgb8888(back, static_cast<std::byte*>(pixels), pitch);
   SDL_UnlockTexture(s.texture);
   SDL_SetRenderDrawColor(s.renderer, s.background.red, s.background.green, s.background.blue, 255);
@@ -110,6 +111,7 @@ void WebCanvas::present(const Surface& back, int x, int y, VerticalBlank) {
   const SDL_Rect destination{x, y, back.width(), back.height()};
   SDL_RenderCopy(s.renderer, s.texture, nullptr, &destination);
   SDL_RenderPresent(s.renderer);
+  return 1;
 }
 
 void WebCanvas::fill_background(Rgb color) {

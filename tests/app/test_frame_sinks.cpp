@@ -1,5 +1,5 @@
-// The frame step hands each drawn frame to every sink of the run, timed and at its scale, and a
-// sink that can take no more ends the run.
+// The frame step hands each drawn frame to every sink of the run, timed and at the scale its
+// present said, and a sink that can take no more ends the run.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -41,11 +41,15 @@ TEST_F(FormFixture, EveryDrawnFrameGoesToEverySinkTimedByTheHeadlessSteps) {
   options.headless = true;
   make(5);
   form->shown(276, 90);
-  for (int i = 0; i < 4; ++i) step();
+  step();
+  step();
+  platform.fake_display().scale = 4;  // as the present of each frame says
+  step();
+  step();
   for (const CountingSink* sink : {&first, &second}) {
     // Shown from the end of the steps before: a 60th of a second each, rounded.
     EXPECT_EQ(sink->times, (std::vector<std::uint32_t>{0, 17, 33, 50}));
-    EXPECT_EQ(sink->scales, (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(sink->scales, (std::vector<int>{1, 1, 4, 4}));
     EXPECT_EQ(sink->sizes, (std::vector<int>(4, 276 * 90)));
   }
   EXPECT_FALSE(application.terminated());

@@ -1,15 +1,18 @@
 // The window's own keys (fullscreen and scale), and the framebuffer's scaled frames on SDL's
 // dummy video driver, whose windows have a framebuffer of 32-bit words: every surface pixel a
-// block, clipped at the window's edges, the rest in the background colour.
+// block, clipped at the window's edges, the rest in the background colour; and the headless
+// run's scale, which comes from the window settings as a window's does.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "pixels/surface.h"
+#include "platform/sdl/sdl_program_platform.h"
 #include "platform/sdl/sdl_window_events.h"
 #include "platform/sdl/sdl_window_framebuffer.h"
 #include "tests/support/pixel_format_names.h"
@@ -143,6 +146,26 @@ TEST_F(DummyWindow, ScaledFramesAreBlocksClippedToTheWindow) {
         }
       }
     }
+  }
+}
+
+TEST(HeadlessPlatform, EachPresentSaysTheScaleOfTheWindowSettings) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  struct Case {
+    int scale;
+    bool automatic;
+    int shown;
+  };
+  for (const Case c : {Case{1, false, 1}, Case{3, false, 3}, Case{5, true, 1}}) {
+    SCOPED_TRACE(c.scale);
+    const auto platform = make_sdl_program_platform(DisplayMode::Headless, {20, 10}, "zarvel");
+    WindowSettings settings;
+    settings.scale = c.scale;
+    settings.automatic_scale = c.automatic;
+    platform->open_window(settings);
+    EXPECT_EQ(platform->show_window(), std::make_pair(20, 10));
+    const Surface back(20, 10, PixelFormat::Xrgb8888);
+    EXPECT_EQ(platform->display().present(back, 0, 0, VerticalBlank::DontWait), c.shown);
   }
 }
 
