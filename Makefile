@@ -5,9 +5,8 @@
 # make install [PREFIX=/usr/local] [DESTDIR=...]: the program (stripped) and its desktop entry,
 # icons, manual page, AppStream metadata and licence, in Debian's layout for games (PREFIX/games).
 # make package: the Debian package, BUILD/package/zarvel_1.04_ARCH.deb (and zarvel-dbgsym, the
-# source package), built by dpkg-buildpackage from debian/ on a copy of the tree: the program
-# alone, hardened, reproducible (scripts/build-package).
-# make web: the toy as a web page in build-web/; make serve: that page on 127.0.0.1.
+# source package), built by dpkg-buildpackage from packaging/debian/ on a copy of the tree: the
+# program alone, hardened, reproducible (scripts/build-package).
 # make fuzz: every fuzzer for FUZZ_SECONDS, merging what it finds into fuzz/corpus/.
 # make soak: the program under ASan and UBSan for SOAK_SECONDS.
 # make web: the same program for the browser, in build-web/ (zarvel.html, .js, .wasm, .data);

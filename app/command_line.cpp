@@ -154,9 +154,11 @@ constexpr Option kOptions[] = {
        line.size_given = true;
      }},
     {"--scale", "", "N|auto",
-     "show each surface pixel as an N x N block, N from 1 to 16 (default 1);\n"
-     "auto: large enough for the screen; Ctrl+= and Ctrl+- change it later",
+     "show each surface pixel as an N x N block, N from 1 to 16 (default 1,\n"
+     "or the scale last chosen in the window); auto: large enough for the\n"
+     "screen; Ctrl+= and Ctrl+- in the window change it, Ctrl+0 resets it to 1",
      [](CommandLine& line, std::string_view text) {
+       line.scale_given = true;
        if (text == "auto") {
          line.automatic_scale = true;
          return;
@@ -168,7 +170,8 @@ constexpr Option kOptions[] = {
        }
        line.scale = *scale;
      }},
-    {"--fullscreen", "", "", "start fullscreen; F11 or Alt+Enter in the window toggles it",
+    {"--fullscreen", "", "",
+     "start fullscreen; F11 or Alt+Enter in the window toggles it, Esc leaves it",
      [](CommandLine& line, std::string_view) { line.fullscreen = true; }},
     {"--frames", "", "N", "end normally (exit code 0) after N frame steps (1 to 2000000000000)",
      [](CommandLine& line, std::string_view text) {
@@ -356,7 +359,10 @@ std::string help_text() {
   std::string text =
       "Usage: zarvel [OPTION]...\n"
       "Eight fists bounce, the title floats; Space, Z or joystick button 1 plays a drum.\n"
-      "PrintScreen or F12 in the window saves a picture of it in your pictures folder.\n"
+      "PrintScreen or F12 in the window saves a picture of it in your pictures folder;\n"
+      "Ctrl+Q closes it. The window's scale and fullscreen, as its keys last left them,\n"
+      "are kept for the next start in $XDG_CONFIG_HOME/zarvel/window.conf\n"
+      "(~/.config/zarvel/window.conf); --scale and --fullscreen win over them.\n"
       "With no options the toy runs as it always has.\n\n";
   for (const Option& option : kOptions) {
     std::string left = "  " + std::string(option.name);

@@ -46,6 +46,7 @@ struct CommandLine {
   bool size_given = false;       // --size, which needs --headless
   int scale = 1;                 // --scale N: each surface pixel shown as an N x N block
   bool automatic_scale = false;  // --scale auto
+  bool scale_given = false;      // either: the scale the window last had is not used then
   bool fullscreen = false;
   std::optional<std::uint64_t> frames;
   std::vector<StepRange> press_steps;      // merged: ascending, no two ranges touching

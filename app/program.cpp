@@ -13,6 +13,7 @@
 #include "app/frame_trace.h"
 #include "app/picture_saver.h"
 #include "app/unit1.h"
+#include "app/window_memory.h"
 #include "base/errors.h"
 #include "definition/form_definition_reader.h"
 #include "pixels/frame_sink.h"
@@ -177,6 +178,54 @@ class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
   std::ostream& errors_;
 };
 
+// The window's scale and fullscreen between runs: what the file held at the start, and what
+// the window had once shown. At the end only what the user changed during the run is written
+// back, so that --scale and --fullscreen, which win over the file for one run, never replace
+// what it holds.
+class RememberedWindow {
+ public:
+  // Nothing to remember without a settings folder (a headless run, a browser page).
+  void read(const std::optional<std::filesystem::path>& folder, std::ostream& errors) {
+    if (!folder) return;
+    file_ = *folder / kWindowMemoryFileName;
+    stored_ = read_window_memory(*file_, errors);
+  }
+
+  // The window's settings for this run: the command line's where it says, else the file's.
+  void apply(const CommandLine& options, WindowSettings& settings) const {
+    settings.scale = options.scale;
+    settings.automatic_scale = options.automatic_scale;
+    settings.fullscreen = options.fullscreen;
+    if (!stored_) return;
+    if (!options.scale_given) settings.scale = stored_->scale;
+    if (!options.fullscreen) settings.fullscreen = stored_->fullscreen;
+  }
+
+  void shown(std::optional<WindowChoice> choice) { at_start_ = choice; }
+
+  // Writes what the user changed since the showing, if anything; a failure is one line and
+  // changes nothing else about the end.
+  void save(std::optional<WindowChoice> now, std::ostream& errors) {
+    if (!file_ || !at_start_ || !now) return;
+    const WindowChoice before = stored_.value_or(WindowChoice{});
+    WindowChoice kept = before;
+    if (now->scale != at_start_->scale) kept.scale = now->scale;
+    if (now->fullscreen != at_start_->fullscreen) kept.fullscreen = now->fullscreen;
+    at_start_.reset();
+    if (kept == before) return;
+    try {
+      write_window_memory(*file_, kept);
+    } catch (const std::exception& error) {
+      report_file_error(error, errors);
+    }
+  }
+
+ private:
+  std::optional<std::filesystem::path> file_;
+  std::optional<WindowChoice> stored_;
+  std::optional<WindowChoice> at_start_;
+};
+
 // One run of the program from its start-up to its exit code, kept together so that the
 // platform can hold it while it drives the message loop (the browser does, between its
 // animation frames, long after run_program's own frame is gone).
@@ -205,9 +254,8 @@ class ProgramRun final : public MessageLoop {
       const StoredObject definition = read_form_definition(definition_text);
       WindowSettings settings = window_settings_from(definition);
       settings.desktop_name = std::string(kDesktopName);
-      settings.scale = options.scale;
-      settings.automatic_scale = options.automatic_scale;
-      settings.fullscreen = options.fullscreen;
+      if (!options.headless) remembered_.read(platform_.settings_folder(), errors_);
+      remembered_.apply(options, settings);
       platform_.open_window(settings);
       form_ = std::make_unique<TForm1>(definition, platform_, application_, options,
                                        files_.trace ? &*files_.trace : nullptr,
@@ -221,6 +269,7 @@ class ProgramRun final : public MessageLoop {
     // The first showing sets the surface up before the loop starts; its errors are shown and
     // the program runs on without a picture.
     const auto [width, height] = platform_.show_window();
+    remembered_.shown(platform_.window_choice());
     try {
       form_->shown(width, height);
     } catch (const std::exception& error) {
@@ -239,6 +288,7 @@ class ProgramRun final : public MessageLoop {
     // The pictures of the last presses are written before the run's own files.
     pictures_.finish();
     const int exit_code = save_run_files(files_, *form_, errors_) ? 0 : 1;
+    remembered_.save(platform_.window_choice(), errors_);
     platform_.set_display_loss_handler(nullptr);
     window_.reset();
     form_.reset();
@@ -250,6 +300,7 @@ class ProgramRun final : public MessageLoop {
   std::ostream& errors_;
   RunFiles files_;
   PictureSaver pictures_;
+  RememberedWindow remembered_;
   TApplication application_;
   std::unique_ptr<TForm1> form_;
   SaveFilesOnDisplayLoss on_display_loss_;

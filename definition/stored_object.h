@@ -1,7 +1,6 @@
 // The main window's stored definition as read at start-up: objects with their properties,
-// nested components and collections. The reader (form_definition_reader.h) lives beside it;
-// each component takes its own settings from the properties it is given, so settings stay
-// data, not code.
+// nested components and collections. Its reader lives beside it; each component takes its own
+// settings from the properties it is given, so settings stay data, not code.
 #pragma once
 
 #include <cstddef>

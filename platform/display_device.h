@@ -1,7 +1,10 @@
 // The display beneath the drawing surface: what TDXDraw asks of the screen at each set-up step,
 // how a finished back surface reaches the screen, and how the screen's loss shows. The SDL
-// layer implements it with a renderer and a streaming texture; the headless run with an
-// off-screen buffer; the fake display for tests can fail any step and lose the screen.
+// window implements it through one of two present paths, chosen once for the window: a renderer
+// with a streaming texture, or the window's own framebuffer where OpenGL is only a software
+// rasteriser or missing. The browser's canvas presents through a renderer; the headless run
+// keeps its back surface off-screen; the fake display for tests can fail any step and lose the
+// screen.
 #pragma once
 
 #include <cstdint>

@@ -21,21 +21,15 @@ class HeadlessDisplay final : public DisplayDevice, public ForegroundWindow {
   void release() override {}
   bool screen_lost() const override { return false; }
   bool restore_screen() override { return true; }
-  int present(const Surface&, int, int, VerticalBlank) override {
-    ++presented_;
-    return scale_;
-  }
+  int present(const Surface&, int, int, VerticalBlank) override { return scale_; }
   void fill_background(Rgb) override {}
 
   // Always in front: a headless run has no other window to lose the focus to.
   bool main_window_in_front() const override { return true; }
 
-  long presented() const { return presented_; }
-
  private:
   PixelFormat format_;
   int scale_ = 1;
-  long presented_ = 0;
 };
 
 }  // namespace zarvel

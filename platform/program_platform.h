@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -47,6 +49,14 @@ class ProgramPlatform {
     loop->run();
     return loop->finish();
   }
+
+  // The scale and fullscreen the main window has now, as its keys left them; nothing without a
+  // window (a headless run). Valid once the window is shown.
+  virtual std::optional<WindowChoice> window_choice() const { return std::nullopt; }
+  // The folder this program keeps a user's settings in between runs ($XDG_CONFIG_HOME/zarvel on
+  // the desktop); nothing where it keeps none: a headless run, a browser page, a fake unless a
+  // test names one.
+  virtual std::optional<std::filesystem::path> settings_folder() const { return std::nullopt; }
 
   // Valid once the window is open.
   virtual EventSource& events() = 0;

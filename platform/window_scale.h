@@ -38,10 +38,10 @@ constexpr int fitting_scale(int surface_width, int surface_height, int area_widt
 // (before the area's start when it is larger).
 constexpr int centred(int area, int shown) { return (area - shown) / 2; }
 
-// Ctrl+= (step +1) and Ctrl+- (step -1): the factor one step on from `factor` for a surface of
-// this size, or `factor` itself where the step would leave 1 to kLargestScale, make the client
-// area larger than kLargestSurfaceSide, or (growing) make the window larger than the `room` the
-// screen has for it.
+// Ctrl+= (step +1), Ctrl+- (step -1) and Ctrl+0 (the step back to 1): the factor `step` on
+// from `factor` for a surface of this size, or `factor` itself where the step would leave 1
+// to kLargestScale, make the client area larger than kLargestSurfaceSide, or (growing) make
+// the window larger than the `room` the screen has for it.
 constexpr int stepped_scale(int factor, int step, int surface_width, int surface_height,
                             int room_width, int room_height) {
   const int next = factor + step;

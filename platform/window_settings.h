@@ -31,6 +31,14 @@ struct WindowSettings {
   std::string desktop_name;
 };
 
+// What a user chooses for the window with its keys, and the program remembers for the next
+// start: the scale surface pixels are shown at while windowed, and whether it fills the screen.
+struct WindowChoice {
+  int scale = 1;
+  bool fullscreen = false;
+  friend bool operator==(const WindowChoice&, const WindowChoice&) = default;
+};
+
 // Outer geometry to client geometry for a frame of the given extents.
 struct FrameExtents {
   int left = 0;

@@ -3,7 +3,9 @@
 // driven as on the desktop (blocking) or as in a browser page (one turn a display refresh).
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/fake/fake_audio_output.h"
@@ -40,6 +42,7 @@ class FakeProgramPlatform final : public ProgramPlatform {
   void open_window(const WindowSettings& settings) override {
     if (window_fails) throw std::runtime_error("no display");
     window = settings;
+    choice = {settings.scale, settings.fullscreen};
     window_open = true;
   }
   void set_window_icon(const std::vector<std::uint32_t>& argb) override { icon = argb; }
@@ -50,6 +53,11 @@ class FakeProgramPlatform final : public ProgramPlatform {
   void set_display_loss_handler(DisplayLossHandler* handler) override {
     display_loss_handler = handler;
   }
+  std::optional<WindowChoice> window_choice() const override {
+    if (!shown) return std::nullopt;
+    return choice;
+  }
+  std::optional<std::filesystem::path> settings_folder() const override { return settings_path; }
   EventSource& events() override { return events_; }
   DisplayDevice& display() override { return display_; }
   const ForegroundWindow& foreground() const override { return foreground_; }
@@ -73,6 +81,10 @@ class FakeProgramPlatform final : public ProgramPlatform {
   bool shown = false;
   std::pair<int, int> client_size{276, 90};
   WindowSettings window;
+  // What the window's keys have made of its scale and fullscreen by now (a test sets it), and
+  // where the user's settings are kept (none unless a test names a folder).
+  WindowChoice choice;
+  std::optional<std::filesystem::path> settings_path;
   std::vector<std::uint32_t> icon;
   DisplayLossHandler* display_loss_handler = nullptr;
   RecordingErrorBox box;

@@ -1,10 +1,13 @@
 // Wiring SDL2's services into the program's platform.
 #include "platform/sdl/sdl_program_platform.h"
 
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "base/errors.h"
 #include "platform/headless_display.h"
+#include "platform/user_config_folder.h"
 #include "platform/sdl/alsa_messages.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input_devices.h"
@@ -26,6 +29,7 @@ class SdlProgramPlatform final : public ProgramPlatform {
   SdlProgramPlatform(DisplayMode mode, HeadlessSurface headless, std::string_view desktop_name)
       : mode_(mode),
         headless_(headless),
+        desktop_name_(desktop_name),
         library_(desktop_name),
         headless_display_(PixelFormat::Xrgb8888) {
     audio_ = make_sdl_audio_output();
@@ -54,6 +58,17 @@ class SdlProgramPlatform final : public ProgramPlatform {
     if (!window_) return {headless_.width, headless_.height};
     window_->show();
     return {window_->surface_width(), window_->surface_height()};
+  }
+
+  std::optional<WindowChoice> window_choice() const override {
+    if (!window_) return std::nullopt;
+    return window_->choice();
+  }
+  // A headless run is a tool's run: it neither reads nor writes a user's settings.
+  std::optional<std::filesystem::path> settings_folder() const override {
+    if (mode_ != DisplayMode::Window || desktop_name_.empty()) return std::nullopt;
+    return user_config_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"),
+                              desktop_name_);
   }
 
   void set_display_loss_handler(DisplayLossHandler* handler) override {
@@ -85,6 +100,7 @@ class SdlProgramPlatform final : public ProgramPlatform {
  private:
   DisplayMode mode_;
   HeadlessSurface headless_;
+  std::string desktop_name_;
   // Before SDL starts and after it has ended: no sound library's complaints on the terminal.
   // Nothing before the library starts a thread (the text renderer's font finder does).
   AlsaMessagesSilenced alsa_messages_;

@@ -22,6 +22,7 @@
 #include "platform/sdl/x11_display_loss.h"
 #include "platform/sdl/x11_held_keys.h"
 #include "platform/sdl/x11_indexed_window.h"
+#include "platform/sdl/x11_screen_saver.h"
 #include "platform/window_scale.h"
 
 namespace zarvel {
@@ -167,8 +168,10 @@ struct SdlWindow::State {
   int client_height = 1;
   int pixel_width = 1;
   int pixel_height = 1;
-  // A size change the window made itself (a new scale on a maximised window): the next event.
+  // An event the window made itself (a new scale on a maximised window, Ctrl+Q): the next one.
   std::optional<WindowEvent> made;
+  // The last press of one of the window's keys that it carried out.
+  std::optional<WindowKeyPress> last_window_key;
 
   // A client side at scale 1 at the current scale, within the window's largest size.
   int scaled(int side) const {
@@ -246,7 +249,9 @@ struct SdlWindow::State {
       held_keys.focus_gained(window);
     }
     if (held_keys.take_handed_over(raw)) return std::nullopt;
-    if (const std::optional<WindowCommand> command = window_command_from(raw)) {
+    if (const std::optional<WindowCommand> command =
+            window_command_from(as_pressed(raw, last_window_key))) {
+      last_window_key = WindowKeyPress{raw.key.keysym.sym, raw.key.timestamp};
       carry_out(*command);
       return std::exchange(made, std::nullopt);
     }
@@ -273,30 +278,49 @@ struct SdlWindow::State {
       case WindowCommand::ToggleFullscreen:
         set_fullscreen(!fullscreen);
         break;
+      case WindowCommand::LeaveFullscreen:
+        // A windowed Esc is left alone: the toy's key table has no row for it.
+        if (fullscreen) set_fullscreen(false);
+        break;
       case WindowCommand::ScaleUp:
-        change_scale(+1);
+        change_scale(scale + 1);
         break;
       case WindowCommand::ScaleDown:
-        change_scale(-1);
+        change_scale(scale - 1);
+        break;
+      case WindowCommand::ResetScale:
+        change_scale(1);
+        break;
+      case WindowCommand::Quit:
+        made = WindowEvent{WindowEventKind::Quit};
         break;
     }
   }
 
   // Desktop fullscreen, at the screen's own mode. Leaving it, SDL and the window manager put
-  // the window back at its place and size; the scale never changed meanwhile.
+  // the window back at its place and size; the scale never changed meanwhile. The screensaver
+  // is held off only while the toy fills the screen: a window on a desktop that nobody
+  // watches must let the screen sleep.
   void set_fullscreen(bool on) {
     if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
     fullscreen = on;
+    if (on) {
+      SDL_DisableScreenSaver();
+    } else {
+      SDL_EnableScreenSaver();
+      release_x11_screen_saver(window);
+    }
     measure();
   }
 
-  // Ctrl+= and Ctrl+-: the surface keeps its size and the window takes the new scale's, while
-  // it fits on the screen. A maximised window keeps its size instead, and the surface takes the
-  // new scale's share of it. Fullscreen, the screen chooses the factor: the keys do nothing.
-  void change_scale(int step) {
+  // Ctrl+=, Ctrl+- and Ctrl+0: the surface keeps its size and the window takes the new
+  // scale's, while it fits on the screen. A maximised window keeps its size instead, and the
+  // surface takes the new scale's share of it. Fullscreen, the screen chooses the factor: the
+  // keys do nothing.
+  void change_scale(int wanted) {
     if (fullscreen) return;
     if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0) {
-      const int next = std::clamp(scale + step, 1, kLargestScale);
+      const int next = std::clamp(wanted, 1, kLargestScale);
       if (next == scale) return;
       scale = next;
       WindowEvent resized{WindowEventKind::Resized, client_width, client_height};
@@ -313,7 +337,7 @@ struct SdlWindow::State {
     if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
       top = left = bottom = right = 0;
     }
-    const int next = stepped_scale(scale, step, surface_width, surface_height,
+    const int next = stepped_scale(scale, wanted - scale, surface_width, surface_height,
                                    room.w - left - right, room.h - top - bottom);
     if (next == scale) return;
     scale = next;
@@ -356,6 +380,9 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
   // The window class itself was named by SdlLibrary, before any thread started.
   if (!settings.desktop_name.empty()) SDL_SetHint(SDL_HINT_APP_NAME, settings.desktop_name.c_str());
   const bool driver_named = choose_video_drivers();
+  // SDL holds the screensaver off from the start unless told otherwise; set_fullscreen holds
+  // it off while the window fills the screen.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   {
     const SdlStopSignals::BoundedWait answer(kDisplayAnswerLimit, display_unanswered());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -453,6 +480,7 @@ void SdlWindow::show() {
 }
 
 int SdlWindow::surface_width() const { return state_->surface_width; }
+WindowChoice SdlWindow::choice() const { return {state_->scale, state_->fullscreen}; }
 int SdlWindow::surface_height() const { return state_->surface_height; }
 
 std::optional<WindowEvent> SdlWindow::poll() {

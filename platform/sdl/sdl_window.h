@@ -64,7 +64,8 @@ class SdlWindow final : public EventSource, public DisplayDevice, public Foregro
   // Makes the window hidden, never larger than kLargestSurfaceSide either way, and chooses how
   // its frames reach the screen; raises EOSError when there is no display to make it on. A
   // window that cannot have OpenGL (an X server without GLX, an 8-bit screen) is made without
-  // it and presents through its framebuffer.
+  // it and presents through its framebuffer. The screensaver stays allowed while the window is
+  // not fullscreen.
   explicit SdlWindow(const WindowSettings& settings);
   ~SdlWindow() override;
   SdlWindow(const SdlWindow&) = delete;
@@ -81,6 +82,9 @@ class SdlWindow final : public EventSource, public DisplayDevice, public Foregro
   // before it went fullscreen, while it is).
   int surface_width() const;
   int surface_height() const;
+  // The scale and fullscreen the window has now (the scale it goes back to, while it is
+  // fullscreen).
+  WindowChoice choice() const;
 
   std::optional<WindowEvent> poll() override;
   std::optional<WindowEvent> wait(std::optional<std::uint32_t> timeout_ms) override;

@@ -48,11 +48,24 @@ std::optional<WindowCommand> window_command_from(const SDL_Event& event) {
   if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
     return WindowCommand::ToggleFullscreen;
   }
+  if (key == SDLK_ESCAPE && !control && !alt) return WindowCommand::LeaveFullscreen;
   if (!control || alt) return std::nullopt;
   // The keycode names the key's unshifted symbol: Ctrl+Shift+= is still SDLK_EQUALS.
   if (key == SDLK_EQUALS || key == SDLK_PLUS || key == SDLK_KP_PLUS) return WindowCommand::ScaleUp;
   if (key == SDLK_MINUS || key == SDLK_KP_MINUS) return WindowCommand::ScaleDown;
+  if (key == SDLK_0 || key == SDLK_KP_0) return WindowCommand::ResetScale;
+  if (key == SDLK_q) return WindowCommand::Quit;
   return std::nullopt;
+}
+
+SDL_Event as_pressed(const SDL_Event& event, std::optional<WindowKeyPress> last) {
+  SDL_Event pressed = event;
+  if (event.type == SDL_KEYDOWN && event.key.repeat != 0 && last &&
+      last->key == event.key.keysym.sym &&
+      event.key.timestamp - last->milliseconds < kSoonestKeyRepeatMilliseconds) {
+    pressed.key.repeat = 0;
+  }
+  return pressed;
 }
 
 }  // namespace zarvel

@@ -85,8 +85,13 @@ TEST(FrameStep, AllocatesNothingOnceRunning) {
 // (the saver's own thread is counted too; its writer here allocates nothing either).
 TEST(PictureKeys, APressAllocatesNothingOnceTheBuffersAreMade) {
   std::ostream nowhere(nullptr);  // takes every line and keeps none
+  // The writer waits while the gate is shut, so that the first burst fills every slot (on a
+  // loaded machine a picture written at once would free its slot for the next press, and the
+  // last slot would make its buffer only later, in a burst that is counted).
+  std::atomic<bool> gate_open{false};
   PictureSaver saver(nowhere, nowhere,
-                     [](const Surface&, int, std::time_t, std::vector<std::string>&) {
+                     [&gate_open](const Surface&, int, std::time_t, std::vector<std::string>&) {
+                       while (!gate_open.load()) std::this_thread::yield();
                        return std::string("/p.png");  // short enough to stay in the string
                      });
   const Surface frame(1900, 1000, PixelFormat::Xrgb8888);
@@ -100,7 +105,14 @@ TEST(PictureKeys, APressAllocatesNothingOnceTheBuffersAreMade) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   };
-  press_and_wait();  // the buffers and the thread are made
+  for (int press = 0; press < PictureSaver::kMostPictures; ++press) {
+    EXPECT_TRUE(saver.save(frame, 1, 0));  // the buffers and the thread are made
+  }
+  gate_open = true;
+  while (saver.busy()) {
+    saver.report();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   const long before = g_allocations.load();
   for (int burst = 0; burst < 10; ++burst) press_and_wait();
   EXPECT_EQ(g_allocations.load() - before, 0);

@@ -166,6 +166,20 @@ class WithWindowManager(CaptionCheck, unittest.TestCase):
         self.assertLess(took, 2.0, "the program took long to end after its window was closed")
         self.assertNotIn("Error", result.stderr)
 
+    def test_ctrl_q_ends_the_program_as_the_close_button_does(self):
+        program = Program(["--trace", "trace.jsonl", "--screenshot", "shot.png"],
+                          display=self.display, audio=Audio.DUMMY)
+        self.addCleanup(program.close)
+        self.window = program.wait_for_window()
+        wait_for_records(program, 3)
+        self.display.command(["xdotool", "key", "--window", self.window, "ctrl+q"])
+        result = program.wait(timeout=5.0)
+        self.assertEqual((result.exit_code, result.stderr), (0, ""))
+        records = harness.read_trace(program.file("trace.jsonl"))
+        self.assertTrue(all(r["sound"] is None for r in records), "Ctrl+Q reached the toy")
+        shot = harness.read_png(program.file("shot.png"))
+        self.assertEqual([shot.width, shot.height], [r for r in records if r["drawn"]][-1]["size"])
+
     def test_resize_gives_steps_of_the_new_size(self):
         program = self.start()
         self.wait_for_stored_place(program)

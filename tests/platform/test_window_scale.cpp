@@ -51,6 +51,7 @@ TEST(WindowScale, StepsStayWithinTheBoundsAndTheScreen) {
   EXPECT_EQ(stepped_scale(4, +1, 282, 92, 1278, 775), 4);  // 1410 does not fit the screen
   EXPECT_EQ(stepped_scale(4, +1, 282, 92, 1410, 775), 5);
   EXPECT_EQ(stepped_scale(9, -1, 282, 92, 10, 10), 8);  // shrinking never asks for room
+  EXPECT_EQ(stepped_scale(7, -6, 282, 92, 10, 10), 1);  // Ctrl+0 from 7, on any screen
 }
 
 }  // namespace

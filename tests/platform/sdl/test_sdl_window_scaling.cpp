@@ -55,6 +55,17 @@ TEST(WindowCommands, TheFullscreenAndScaleKeys) {
       {SDLK_SPACE, KMOD_LCTRL, std::nullopt},
       {SDLK_z, KMOD_LALT, std::nullopt},
       {SDLK_F12, KMOD_NONE, std::nullopt},  // the picture key, an event for the program
+      {SDLK_ESCAPE, KMOD_NONE, C::LeaveFullscreen},
+      {SDLK_ESCAPE, KMOD_LSHIFT, C::LeaveFullscreen},
+      {SDLK_ESCAPE, KMOD_LCTRL, std::nullopt},  // the desktop's own (a task list)
+      {SDLK_ESCAPE, KMOD_LALT, std::nullopt},
+      {SDLK_0, KMOD_LCTRL, C::ResetScale},
+      {SDLK_KP_0, KMOD_RCTRL, C::ResetScale},
+      {SDLK_0, KMOD_NONE, std::nullopt},
+      {SDLK_q, KMOD_LCTRL, C::Quit},
+      {SDLK_q, KMOD_RCTRL | KMOD_LSHIFT, C::Quit},
+      {SDLK_q, KMOD_NONE, std::nullopt},
+      {SDLK_q, KMOD_LCTRL | KMOD_LALT, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(window_command_from(key_down(c.key, c.modifiers)), c.command)
@@ -68,6 +79,32 @@ TEST(WindowCommands, TheFullscreenAndScaleKeys) {
   // Not the program's events either.
   EXPECT_EQ(window_event_from(key_down(SDLK_F11, KMOD_NONE)), std::nullopt);
   EXPECT_EQ(window_event_from(key_down(SDLK_EQUALS, KMOD_LCTRL)), std::nullopt);
+}
+
+TEST(WindowCommands, ARepeatSoonerThanAnyKeyboardRepeatsIsANewPress) {
+  const auto at = [](SDL_Keycode key, Uint32 milliseconds, bool repeat) {
+    SDL_Event event = key_down(key, KMOD_NONE, repeat);
+    event.key.timestamp = milliseconds;
+    return event;
+  };
+  struct Case {
+    SDL_Event event;
+    std::optional<WindowKeyPress> last;
+    bool press;
+  };
+  const Case cases[] = {
+      {at(SDLK_F11, 1000, false), std::nullopt, true},
+      {at(SDLK_F11, 1000, true), WindowKeyPress{SDLK_F11, 1000}, true},  // queued together
+      {at(SDLK_F11, 1049, true), WindowKeyPress{SDLK_F11, 1000}, true},
+      {at(SDLK_F11, 1050, true), WindowKeyPress{SDLK_F11, 1000}, false},
+      {at(SDLK_F11, 1660, true), WindowKeyPress{SDLK_F11, 1000}, false},  // a held key
+      {at(SDLK_F11, 1000, true), WindowKeyPress{SDLK_EQUALS, 1000}, false},
+      {at(SDLK_F11, 1000, true), std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(window_command_from(as_pressed(c.event, c.last)).has_value(), c.press)
+        << c.event.key.timestamp << " repeat " << int{c.event.key.repeat};
+  }
 }
 
 class DummyWindow : public ::testing::Test {
