@@ -188,14 +188,16 @@ TEST_F(DummyWindow, ScaledFramesAreBlocksClippedToTheWindow) {
 
 TEST(HeadlessPlatform, EachPresentSaysTheScaleOfTheWindowSettings) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // One platform, as a run has (it starts the font finder once); a headless one takes the
+  // settings at every opening.
+  const auto platform = make_sdl_program_platform(DisplayMode::Headless, {20, 10}, "zarvel");
   struct Case {
     int scale;
     bool automatic;
     int shown;
   };
-  for (const Case c : {Case{1, false, 1}, Case{3, false, 3}, Case{5, true, 1}}) {
+  for (const Case c : {Case{3, false, 3}, Case{1, false, 1}, Case{5, true, 1}}) {
     SCOPED_TRACE(c.scale);
-    const auto platform = make_sdl_program_platform(DisplayMode::Headless, {20, 10}, "zarvel");
     WindowSettings settings;
     settings.scale = c.scale;
     settings.automatic_scale = c.automatic;
