@@ -234,7 +234,7 @@ class ProgramRun final : public MessageLoop {
   ProgramRun(ProgramPlatform& platform, std::ostream& errors, std::ostream& output)
       : platform_(platform),
         errors_(errors),
-        pictures_(output, errors),
+        pictures_(output, errors, pictures_folder_writer(platform)),
         application_(platform.error_box(), errors),
         on_display_loss_(files_, form_, pictures_, errors) {
     application_.Title = std::string(kApplicationTitle);

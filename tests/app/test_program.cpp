@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/form1_definition.h"
-#include "app/picture_folder.h"
 #include "app/program.h"
 #include "app/unit1.h"
 #include "base/errors.h"
@@ -177,11 +176,8 @@ bool is_whole_gif(const std::filesystem::path& path) {
 TEST(Program, ThePictureKeysSaveTheFrameInThePicturesFolder) {
   const auto home = temporary_file("home");
   std::filesystem::create_directories(home);
-  const std::optional<std::string> saved_home = process_environment("HOME");
-  ::setenv("HOME", home.c_str(), 1);
-  ::unsetenv("XDG_CONFIG_HOME");
-  ::unsetenv("XDG_PICTURES_DIR");
   FakeProgramPlatform platform;
+  platform.pictures_path = home / "Pictures";
   CommandLine options;
   options.seed = 5;
   int waits = 0;
@@ -218,7 +214,6 @@ TEST(Program, ThePictureKeysSaveTheFrameInThePicturesFolder) {
     EXPECT_EQ(png_size(path), std::make_pair(276, 90)) << path;
   }
   EXPECT_GT(platform.fake_display().presentations.size(), 6u) << "the toy went on";
-  if (saved_home) ::setenv("HOME", saved_home->c_str(), 1);
   std::filesystem::remove_all(home);
 }
 

@@ -1,0 +1,256 @@
+// The window framebuffer: the back surface copied, or converted once, into the window's own
+// surface.
+#include "platform/linux/sdl_window_framebuffer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "pixels/scaling.h"
+#include "platform/sdl/sdl_pixel_formats.h"
+
+namespace zarvel {
+namespace {
+
+// An 8-bit window showing an RGB back surface: a 3-3-2 colour cube, each channel's top bits
+// widened again by repeating them.
+Palette color_cube() {
+  Palette cube{};
+  for (int i = 0; i < 256; ++i) {
+    int red = i & 0xE0;
+    red |= red >> 3 | red >> 6;
+    int green = (i << 3) & 0xE0;
+    green |= green >> 3 | green >> 6;
+    int blue = i & 0x3;
+    blue |= blue << 2;
+    blue |= blue << 4;
+    cube[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(red),
+                                         static_cast<std::uint8_t>(green),
+                                         static_cast<std::uint8_t>(blue)};
+  }
+  return cube;
+}
+
+const Palette& cube_palette() {
+  static const Palette cube = color_cube();
+  return cube;
+}
+
+constexpr std::uint8_t cube_index(std::uint32_t xrgb) {
+  return static_cast<std::uint8_t>(((xrgb >> 16) & 0xE0) | ((xrgb >> 11) & 0x1C) |
+                                   ((xrgb >> 6) & 0x03));
+}
+
+// The part of the back surface at (x, y) that lies inside a target of this size.
+SDL_Rect clipped(int x, int y, int width, int height, int target_width, int target_height) {
+  const Rect inside = Rect{x, y, width, height}.intersected({0, 0, target_width, target_height});
+  return {inside.left, inside.top, inside.width, inside.height};
+}
+
+}  // namespace
+
+WindowFramebuffer::WindowFramebuffer(SDL_Window* window) : window_(window), colormap_(window) {
+  // Straight to the window system's own framebuffer: without this SDL first tries to back
+  // the window surface with a renderer's texture, and re-creates the window for OpenGL (which
+  // fails here) on the way.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+}
+
+WindowFramebuffer::~WindowFramebuffer() {
+  if (converted_ != nullptr) SDL_FreeSurface(converted_);
+  SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+}
+
+SDL_Surface* WindowFramebuffer::target() {
+  // The same surface until the window's size changes; then SDL makes it anew.
+  return SDL_GetWindowSurface(window_);
+}
+
+bool WindowFramebuffer::available() { return target() != nullptr; }
+
+std::uint32_t WindowFramebuffer::sdl_format() {
+  SDL_Surface* surface = target();
+  if (surface == nullptr) return SDL_PIXELFORMAT_UNKNOWN;
+  // On an 8-bit screen the surface's own format is the screen's: SDL names the window's another.
+  if (surface->format->format == SDL_PIXELFORMAT_INDEX8) return surface->format->format;
+  // Elsewhere the window's is: on a 15-bit screen SDL gives the window a 32-bit surface, since
+  // its framebuffer does not take 15 bits, yet the screen shows 5 bits a channel.
+  const Uint32 window_format = SDL_GetWindowPixelFormat(window_);
+  return window_format != SDL_PIXELFORMAT_UNKNOWN ? window_format : surface->format->format;
+}
+
+bool WindowFramebuffer::perform(DisplaySetupStep step, int, int) {
+  // The window's surface is the device; it takes a back surface of any size.
+  if (step == DisplaySetupStep::CreateDevice) ready_ = available();
+  return step == DisplaySetupStep::LoadDriver || ready_;
+}
+
+void WindowFramebuffer::use_palette(const Palette& palette) {
+  if (palette_stored_ && palette == shown_palette_) return;
+  colormap_.store(palette);
+  shown_palette_ = palette;
+  palette_stored_ = true;
+}
+
+bool WindowFramebuffer::draw(const Surface& back, int x, int y, int factor, Rgb background) {
+  SDL_Surface* surface = target();
+  if (surface == nullptr) return false;
+  const bool indexed_window = surface->format->format == SDL_PIXELFORMAT_INDEX8;
+  if (indexed_window) {
+    use_palette(back.format() == PixelFormat::Indexed8 ? back.palette() : cube_palette());
+  }
+  const SDL_Rect inside =
+      clipped(x, y, back.width() * factor, back.height() * factor, surface->w, surface->h);
+  if (inside.w != surface->w || inside.h != surface->h) {
+    const Uint32 fill = indexed_window ? nearest_palette_index(shown_palette_, background)
+                                       : SDL_MapRGB(surface->format, background.red,
+                                                    background.green, background.blue);
+    SDL_FillRect(surface, nullptr, fill);
+  }
+  if (inside.w == 0 || inside.h == 0) return true;  // only the background to show
+  if (factor > 1) return draw_scaled(back, surface, x, y, factor);
+
+  // Where the visible part's row starts in the window's memory.
+  const auto window_row = [surface, &inside](int row) {
+    return static_cast<std::byte*>(surface->pixels) +
+           static_cast<std::ptrdiff_t>(inside.y + row) * surface->pitch +
+           static_cast<std::ptrdiff_t>(inside.x) * surface->format->BytesPerPixel;
+  };
+  if (indexed_window && back.format() == PixelFormat::Indexed8) {
+    // Same palette on both sides: the indices are the picture.
+    if (SDL_LockSurface(surface) != 0) return false;
+    for (int row = 0; row < inside.h; ++row) {
+      const std::byte* from = back.row(inside.y - y + row) + (inside.x - x);
+      std::memcpy(window_row(row), from, static_cast<std::size_t>(inside.w));
+    }
+    SDL_UnlockSurface(surface);
+    return true;
+  }
+  if (surface->format->format == sdl_pixel_format(back.format())) {
+    // The window's own format: the rows as they are.
+    if (SDL_LockSurface(surface) != 0) return false;
+    const auto bytes = static_cast<std::size_t>(inside.w) * surface->format->BytesPerPixel;
+    for (int row = 0; row < inside.h; ++row) {
+      std::memcpy(window_row(row),
+                  back.row(inside.y - y + row) +
+                      static_cast<std::ptrdiff_t>(inside.x - x) * back.bytes_per_pixel(),
+                  bytes);
+    }
+    SDL_UnlockSurface(surface);
+    return true;
+  }
+  const bool whole_back_inside =
+      inside.x == x && inside.y == y && inside.w == back.width() && inside.h == back.height();
+  if (surface->format->format == SDL_PIXELFORMAT_RGB888 && whole_back_inside) {
+    // 32-bit words in the window: converted straight into it.
+    if (SDL_LockSurface(surface) != 0) return false;
+    auto* to = static_cast<std::byte*>(surface->pixels) +
+               static_cast<std::ptrdiff_t>(y) * surface->pitch + static_cast<std::ptrdiff_t>(x) * 4;
+    convert_to_xrgb8888(back, to, surface->pitch);
+    SDL_UnlockSurface(surface);
+    return true;
+  }
+  // Any other case goes through 0x00RRGGBB words first.
+  if (converted_ == nullptr || converted_->w != back.width() || converted_->h != back.height()) {
+    if (converted_ != nullptr) SDL_FreeSurface(converted_);
+    converted_ =
+        SDL_CreateRGBSurfaceWithFormat(0, back.width(), back.height(), 32, SDL_PIXELFORMAT_RGB888);
+    if (converted_ == nullptr) return false;
+  }
+  convert_to_xrgb8888(back, static_cast<std::byte*>(converted_->pixels), converted_->pitch);
+  if (indexed_window) {
+    // An RGB back surface on an 8-bit window: each pixel's place in the colour cube.
+    if (SDL_LockSurface(surface) != 0) return false;
+    for (int row = 0; row < inside.h; ++row) {
+      const std::byte* from = static_cast<const std::byte*>(converted_->pixels) +
+                              static_cast<std::ptrdiff_t>(inside.y - y + row) * converted_->pitch +
+                              static_cast<std::ptrdiff_t>(inside.x - x) * 4;
+      std::byte* to = window_row(row);
+      for (int column = 0; column < inside.w; ++column) {
+        to[column] = static_cast<std::byte>(cube_index(load_pixel<4>(from + column * 4)));
+      }
+    }
+    SDL_UnlockSurface(surface);
+    return true;
+  }
+  // 15 or 16 bits, or a back surface partly outside the window: SDL's conversion and clipping.
+  SDL_Rect place{x, y, back.width(), back.height()};
+  return SDL_BlitSurface(converted_, nullptr, surface, &place) == 0;
+}
+
+const std::byte* WindowFramebuffer::row_in_window_format(const Surface& back, int y,
+                                                         SDL_Surface* surface) {
+  const Uint32 window_format = surface->format->format;
+  const bool indexed_window = window_format == SDL_PIXELFORMAT_INDEX8;
+  if (window_format == sdl_pixel_format(back.format()) ||
+      (indexed_window && back.format() == PixelFormat::Indexed8)) {
+    return back.row(y);
+  }
+  const int width = back.width();
+  const auto words = static_cast<std::size_t>(width) * 4;
+  if (xrgb_row_.size() < words) xrgb_row_.resize(words);
+  if (window_row_.size() < words) window_row_.resize(words);
+  convert_rows_to_xrgb8888(back, y, 1, xrgb_row_.data(), width * 4);
+  if (window_format == SDL_PIXELFORMAT_RGB888) return xrgb_row_.data();
+  if (indexed_window) {
+    for (int column = 0; column < width; ++column) {
+      window_row_[static_cast<std::size_t>(column)] =
+          static_cast<std::byte>(cube_index(load_pixel<4>(xrgb_row_.data() + column * 4)));
+    }
+    return window_row_.data();
+  }
+  // 15, 16 or 24 bits: SDL's conversion, as the unscaled frame has it.
+  if (SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, xrgb_row_.data(), width * 4,
+                        window_format, window_row_.data(), width * 4) != 0) {
+    return nullptr;
+  }
+  return window_row_.data();
+}
+
+bool WindowFramebuffer::draw_scaled(const Surface& back, SDL_Surface* surface, int x, int y,
+                                    int factor) {
+  const SDL_Rect inside =
+      clipped(x, y, back.width() * factor, back.height() * factor, surface->w, surface->h);
+  const int bytes = surface->format->BytesPerPixel;
+  const auto span = static_cast<std::size_t>(inside.w) * static_cast<std::size_t>(bytes);
+  if (SDL_LockSurface(surface) != 0) return false;
+  int shown_row = inside.y;
+  const int bottom = inside.y + inside.h;
+  while (shown_row < bottom) {
+    // The back surface's row behind this block of rows, and the block's rows on the screen.
+    const int source_row = (shown_row - y) / factor;
+    const int block_end = std::min(y + (source_row + 1) * factor, bottom);
+    const std::byte* row = row_in_window_format(back, source_row, surface);
+    if (row == nullptr) break;
+    std::byte* first = static_cast<std::byte*>(surface->pixels) +
+                       static_cast<std::ptrdiff_t>(shown_row) * surface->pitch +
+                       static_cast<std::ptrdiff_t>(inside.x) * bytes;
+    blow_up_row(row, bytes, factor, inside.x - x, inside.w, first);
+    for (int copy = shown_row + 1; copy < block_end; ++copy) {
+      std::memcpy(first + static_cast<std::ptrdiff_t>(copy - shown_row) * surface->pitch, first,
+                  span);
+    }
+    shown_row = block_end;
+  }
+  SDL_UnlockSurface(surface);
+  return shown_row == bottom;
+}
+
+void WindowFramebuffer::fill(Rgb color) {
+  SDL_Surface* surface = target();
+  if (surface == nullptr) return;
+  Uint32 value = 0;
+  if (surface->format->format == SDL_PIXELFORMAT_INDEX8) {
+    use_palette(palette_stored_ ? shown_palette_ : cube_palette());
+    value = nearest_palette_index(shown_palette_, color);
+  } else {
+    value = SDL_MapRGB(surface->format, color.red, color.green, color.blue);
+  }
+  SDL_FillRect(surface, nullptr, value);
+  if (!ready_) show();  // nothing else will show it
+}
+
+void WindowFramebuffer::show() { SDL_UpdateWindowSurface(window_); }
+
+}  // namespace zarvel

@@ -1,0 +1,66 @@
+// Presenting through SDL's window framebuffer (the window's own surface, shown with
+// SDL_UpdateWindowSurface; on X11 a shared-memory image): the path where OpenGL is a software
+// rasteriser (Mesa's llvmpipe in most virtual machines and remote desktops, Xvfb) or is not to
+// be had at all (an X server without GLX, an 8-bit screen). Copying into the window's memory
+// costs less there than a texture drawn by the rasteriser; the back surface goes in as it is
+// where the window has its format, else converted. It never paces itself. SDL's types appear
+// here only as forward declarations.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "pixels/pixel_format.h"
+#include "pixels/surface.h"
+#include "platform/linux/x11_indexed_window.h"
+#include "platform/sdl/sdl_window_presenter.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+
+namespace zarvel {
+
+class WindowFramebuffer final : public WindowPresenter {
+ public:
+  // Who calls: make_window_presenter, before the window's surface is first asked for.
+  explicit WindowFramebuffer(SDL_Window* window);
+  ~WindowFramebuffer() override;
+  WindowFramebuffer(const WindowFramebuffer&) = delete;
+  WindowFramebuffer& operator=(const WindowFramebuffer&) = delete;
+
+  // Whether the window's surface can be had (not on Wayland, whose SDL driver has none).
+  bool available();
+
+  std::uint32_t sdl_format() override;
+  bool perform(DisplaySetupStep step, int width, int height) override;
+  void release() override { ready_ = false; }
+  bool ready() const override { return ready_; }
+  bool restore() override { return ready_; }
+  DevicePacing pacing() const override { return DevicePacing::NotClaimed; }
+  bool draw(const Surface& back, int x, int y, int factor, Rgb background) override;
+  void show() override;
+  void fill(Rgb color) override;
+
+ private:
+  SDL_Surface* target();
+  // draw() for a factor above 1: each row of the back surface in the window's format, blown up
+  // across and copied down.
+  bool draw_scaled(const Surface& back, SDL_Surface* surface, int x, int y, int factor);
+  // Row y of the back surface in the window's format (the row itself where the formats agree).
+  const std::byte* row_in_window_format(const Surface& back, int y, SDL_Surface* surface);
+  // What the 8-bit window's pixel values mean: the back surface's palette when it is 8-bit
+  // too, else a 3-3-2 colour cube; stored in the window's colour map.
+  void use_palette(const Palette& palette);
+
+  SDL_Window* window_;
+  bool ready_ = false;
+  SDL_Surface* converted_ = nullptr;   // the back surface as 0x00RRGGBB words, when needed
+  std::vector<std::byte> xrgb_row_;    // a scaled frame's row as 0x00RRGGBB words...
+  std::vector<std::byte> window_row_;  // ...and in the window's format
+  Palette shown_palette_{};            // what the 8-bit window's pixel values mean, once stored
+  bool palette_stored_ = false;
+  X11WindowColormap colormap_;
+};
+
+}  // namespace zarvel
