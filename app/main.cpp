@@ -68,9 +68,7 @@ int main(int argc, char** argv) {
   try {
     const auto platform =
         make_program_platform(options.headless ? DisplayMode::Headless : DisplayMode::Window,
-                              {options.headless_width, options.headless_height,
-                               options.automatic_scale ? 1 : options.scale},
-                              kDesktopName);
+                              {options.headless_width, options.headless_height}, kDesktopName);
     return run_program(options, *platform, form1_definition(), std::cerr);
   } catch (const std::exception& error) {
     std::cerr << start_up_error_line(error.what()) << '\n';

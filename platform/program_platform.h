@@ -83,11 +83,11 @@ class ProgramPlatform {
 
 enum class DisplayMode : std::uint8_t { Window, Headless };
 
-// The off-screen surface of a headless run: its size, and the scale its frames are saved at.
+// The off-screen surface of a headless run: its size. (The scale its frames are saved at is
+// the window settings', as in a window.)
 struct HeadlessSurface {
   int width;
   int height;
-  int scale;
 };
 
 // The target's platform. Raises EOSError when the target's libraries cannot start.

@@ -36,7 +36,7 @@ class LinuxProgramPlatform final : public ProgramPlatform {
         desktop_name_(desktop_name),
         library_(desktop_name),
         text_(make_fontconfig_font_finder()),
-        headless_display_(PixelFormat::Xrgb8888, headless.scale) {
+        headless_display_(PixelFormat::Xrgb8888) {
     audio_ = make_sdl_audio_output();
     joystick_ = make_sdl_joystick();
     if (mode_ == DisplayMode::Window) keyboard_ = make_sdl_keyboard();
@@ -48,7 +48,11 @@ class LinuxProgramPlatform final : public ProgramPlatform {
   }
 
   void open_window(const WindowSettings& settings) override {
-    if (mode_ != DisplayMode::Window) return;
+    if (mode_ != DisplayMode::Window) {
+      // No screen to fit: auto is 1.
+      headless_display_.set_scale(settings.automatic_scale ? 1 : settings.scale);
+      return;
+    }
     window_.emplace(settings);
     window_box_.set_parent(&*window_);
   }

@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 
+#include "base/program_name.h"
 #include "base/stop_cleanups.h"
 
 namespace zarvel {
@@ -169,7 +170,7 @@ std::string signal_name(int number) {
 // output had to be left unwritten: then it is a file's that could not be written, 1.
 [[noreturn]] void end_stopped_run() {
   const bool unwritten = run_stop_cleanups();
-  say_last("zarvel: the run did not end within " +
+  say_last(std::string(kProgramName) + ": the run did not end within " +
            std::to_string(std::chrono::milliseconds(kStopGrace).count()) + " ms of " +
            signal_name(g_stop_signal.load()) + ", so it was ended at once" +
            (unwritten ? "; its unfinished files were not written.\n" : ".\n"));
@@ -178,7 +179,7 @@ std::string signal_name(int number) {
 
 [[noreturn]] void end_failed_wait(const std::string& failure) {
   run_stop_cleanups();
-  say_last("zarvel: " + failure + ".\n");
+  say_last(std::string(kProgramName) + ": " + failure + ".\n");
   ::_exit(1);
 }
 

@@ -23,6 +23,8 @@
 #include <iostream>
 #include <string>
 
+#include "base/program_name.h"
+
 namespace zarvel {
 namespace {
 
@@ -51,7 +53,7 @@ int on_fatal_io_error(Display* display) {
   if (DisplayLossHandler* handler = g_handler.load()) {
     handler->display_lost(reason);
   } else {
-    std::cerr << "zarvel: " << reason << ".\n";
+    std::cerr << kProgramName << ": " << reason << ".\n";
   }
   std::cerr.flush();
   ::_exit(1);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "base/program_name.h"
 
 namespace zarvel {
 
@@ -30,10 +31,10 @@ struct SdlTextRenderer::State {
     if (told_no_font) return;
     told_no_font = true;
     if (font_file.empty()) {
-      std::cerr << "zarvel: No font was found for \"" << face
+      std::cerr << kProgramName << ": No font was found for \"" << face
                 << "\": the caption line is left out.\n";
     } else {
-      std::cerr << "zarvel: Cannot use the font " << font_file << " (" << TTF_GetError()
+      std::cerr << kProgramName << ": Cannot use the font " << font_file << " (" << TTF_GetError()
                 << "): the caption line is left out.\n";
     }
   }

@@ -18,8 +18,8 @@
 #include "app/program.h"
 #include "app/unit1.h"
 #include "base/errors.h"
+#include "definition/form_definition_reader.h"
 #include "platform/fake/fake_program_platform.h"
-#include "shell/form_definition_reader.h"
 #include "tests/app/form_test_support.h"
 
 namespace zarvel {
@@ -225,8 +225,8 @@ TEST(Program, ALostDisplaySavesTheFilesAndSaysWhyBeforeTheProcessEnds) {
   const auto shot = temporary_file("shot");
   const auto recording = temporary_file("recording");
   options.trace = trace.string();
-  options.screenshot = shot.string();
-  options.record = recording.string();
+  set_output(options, "--screenshot", shot.string());
+  set_output(options, "--record", recording.string());
   std::ostringstream errors;
   int waits = 0;
   bool lost = false;
@@ -316,9 +316,9 @@ TEST(Program, FilesThatCannotBeMadeEndTheProgramBeforeTheWindowOpens) {
     FakeProgramPlatform platform;
     CommandLine options;
     options.frames = 2;
-    options.screenshot = c.screenshot;
+    if (c.screenshot) set_output(options, "--screenshot", *c.screenshot);
     options.trace = c.trace;
-    options.record = c.record;
+    if (c.record) set_output(options, "--record", *c.record);
     std::ostringstream errors;
     EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 1);
     const std::string reason = c.named == "/" ? "Is a directory" : "No such file or directory";
@@ -342,7 +342,7 @@ TEST(Program, WriteFailuresAreEachReportedWithTheirReason) {
     FakeProgramPlatform platform;
     CommandLine options;
     options.frames = 3;
-    if (c.screenshot) options.screenshot = link.string();
+    if (c.screenshot) set_output(options, "--screenshot", link.string());
     if (c.trace) options.trace = "/dev/full";
     std::ostringstream errors;
     EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 1);
@@ -364,7 +364,7 @@ TEST(Program, NoDrawnFrameLeavesNoScreenshotFile) {
   CommandLine options;
   options.frames = 2;
   const auto shot = temporary_file("shot.png");
-  options.screenshot = shot.string();
+  set_output(options, "--screenshot", shot.string());
   std::ostringstream errors;
   EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 1);
   EXPECT_NE(errors.str().find("zarvel: No frame was drawn, so there is no screenshot for " +
@@ -379,7 +379,7 @@ TEST(Program, AWholeRunKeepsItsScreenshot) {
   CommandLine options;
   options.frames = 2;
   const auto shot = temporary_file("shot.png");
-  options.screenshot = shot.string();
+  set_output(options, "--screenshot", shot.string());
   std::ostringstream errors;
   EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 0) << errors.str();
   EXPECT_GT(std::filesystem::file_size(shot), 0u);

@@ -1,16 +1,19 @@
 // The window's own keys (fullscreen and scale), and the framebuffer's scaled frames on SDL's
 // dummy video driver, whose windows have a framebuffer of 32-bit words: every surface pixel a
-// block, clipped at the window's edges, the rest in the background colour.
+// block, clipped at the window's edges, the rest in the background colour; and the headless
+// run's scale, which comes from the window settings as a window's does.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "pixels/surface.h"
 #include "platform/linux/sdl_window_framebuffer.h"
+#include "platform/program_platform.h"
 #include "platform/sdl/sdl_window_events.h"
 #include "tests/support/pixel_format_names.h"
 
@@ -180,6 +183,28 @@ TEST_F(DummyWindow, ScaledFramesAreBlocksClippedToTheWindow) {
         }
       }
     }
+  }
+}
+
+TEST(HeadlessPlatform, EachPresentSaysTheScaleOfTheWindowSettings) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // One platform, as a run has (it starts the font finder once); a headless one takes the
+  // settings at every opening.
+  const auto platform = make_program_platform(DisplayMode::Headless, {20, 10}, "zarvel");
+  struct Case {
+    int scale;
+    bool automatic;
+    int shown;
+  };
+  for (const Case c : {Case{3, false, 3}, Case{1, false, 1}, Case{5, true, 1}}) {
+    SCOPED_TRACE(c.scale);
+    WindowSettings settings;
+    settings.scale = c.scale;
+    settings.automatic_scale = c.automatic;
+    platform->open_window(settings);
+    EXPECT_EQ(platform->show_window(), std::make_pair(20, 10));
+    const Surface back(20, 10, PixelFormat::Xrgb8888);
+    EXPECT_EQ(platform->display().present(back, 0, 0, VerticalBlank::DontWait), c.shown);
   }
 }
 

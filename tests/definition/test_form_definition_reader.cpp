@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "shell/form_definition_reader.h"
+#include "definition/form_definition_reader.h"
 
 namespace zarvel {
 namespace {

@@ -1,5 +1,5 @@
 // Typed lookups over stored properties.
-#include "shell/stored_object.h"
+#include "definition/stored_object.h"
 
 #include "base/errors.h"
 

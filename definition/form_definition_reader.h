@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/stored_object.h"
+#include "definition/stored_object.h"
 
 namespace zarvel {
 

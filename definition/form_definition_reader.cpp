@@ -2,7 +2,7 @@
 // turns the text into tokens in one pass, and a parser that descends one call per nesting
 // level, bounded by kMaximumFormNesting. Every byte is looked at a fixed number of times, so
 // reading takes time in proportion to the text, and every fault ends in EReadError.
-#include "shell/form_definition_reader.h"
+#include "definition/form_definition_reader.h"
 
 #include <cstdint>
 #include <limits>
