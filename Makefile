@@ -5,15 +5,14 @@
 # make install [PREFIX=/usr/local] [DESTDIR=...]: the program (stripped) and its desktop entry,
 # icons, manual page, AppStream metadata and licence, in Debian's layout for games (PREFIX/games).
 # make package: the Debian package, BUILD/package/zarvel_1.04_ARCH.deb (and zarvel-dbgsym, the
-# source package), built by dpkg-buildpackage from debian/ on a copy of the tree: the program
-# alone, hardened, reproducible (scripts/build-package).
-# make web: the toy as a web page in build-web/; make serve: that page on 127.0.0.1.
-# make windows: the toy for 64-bit Windows in build-windows/ (zarvel.exe, its zip and installer),
-# built with MinGW-w64; its libraries are built from Debian's sources once and cached.
+# source package), built by dpkg-buildpackage from packaging/debian/ on a copy of the tree: the
+# program alone, hardened, reproducible (scripts/build-package).
 # make fuzz: every fuzzer for FUZZ_SECONDS, merging what it finds into fuzz/corpus/.
 # make soak: the program under ASan and UBSan for SOAK_SECONDS.
 # make web: the same program for the browser, in build-web/ (zarvel.html, .js, .wasm, .data);
-# make serve: that folder on http://127.0.0.1:WEB_PORT/zarvel.html for a person to open.
+# make serve: its site/ folder (only the files the page loads) on http://127.0.0.1:WEB_PORT/zarvel.html for a person to open.
+# make windows: the toy for 64-bit Windows in build-windows/ (zarvel.exe, its zip and installer),
+# built with MinGW-w64; its libraries are built from Debian's sources once and cached.
 # make bench: the benchmark report, every figure beside its peer or floor (bench/run-bench).
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -89,7 +88,7 @@ windows: windows-deps
 
 serve: web
 	@echo "zarvel: open http://127.0.0.1:$(WEB_PORT)/zarvel.html (options: ?seed=1&frames=300&bpp=16&scale=2); Ctrl-C ends"
-	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build-web
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build-web/site
 
 bench: build
 	@bench/run-bench --build $(BUILD)

@@ -10,11 +10,11 @@
 #include <optional>
 #include <vector>
 
+#include "definition/stored_object.h"
 #include "display/direct_draw_surface.h"
 #include "display/surface_canvas.h"
 #include "pixels/picture.h"
 #include "platform/display_device.h"
-#include "shell/stored_object.h"
 
 namespace zarvel {
 
@@ -65,8 +65,8 @@ class TDXDraw {
 
   // The current and the default colour table, and the palette made from them for 8-bit
   // surfaces (the system's reserved entries 0-9 and 246-255 kept).
-  zarvel::ColorTable ColorTable{};
-  zarvel::ColorTable DefColorTable{};
+  FullColorTable ColorTable{};
+  FullColorTable DefColorTable{};
   void UpdatePalette();
   const Palette& palette() const { return palette_in_force_; }
 
@@ -102,6 +102,11 @@ class TDXDraw {
   // Releases the surface for good (the window is being destroyed).
   void Finalize();
 
+  // The scale the display said the last shown frame took (each surface pixel a block of that
+  // many screen pixels a side; 1 before the first): the scale at which screenshots and
+  // recordings save the frame, as it was shown.
+  int shown_scale() const { return shown_scale_; }
+
   // Lost is Ready with the screen's memory gone, which the display reports: it can happen at
   // any moment, so it is not kept here but asked for.
   DrawState state() const;
@@ -116,7 +121,7 @@ class TDXDraw {
   // Flip's and the repaint's present.
   void present(VerticalBlank wait);
   void notify(DrawNotification notification);
-  Palette palette_from(const zarvel::ColorTable& table) const;
+  Palette palette_from(const FullColorTable& table) const;
   void require(DisplaySetupStep step);
 
   DisplayDevice& display_;
@@ -139,6 +144,7 @@ class TDXDraw {
   std::optional<TDirectDrawSurface> back_;
   std::unique_ptr<TDirectDrawSurfaceCanvas> canvas_;
   Palette palette_in_force_{};
+  int shown_scale_ = 1;
 };
 
 }  // namespace zarvel

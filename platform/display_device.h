@@ -1,7 +1,10 @@
 // The display beneath the drawing surface: what TDXDraw asks of the screen at each set-up step,
 // how a finished back surface reaches the screen, and how the screen's loss shows. The SDL
-// layer implements it with a renderer and a streaming texture; the headless run with an
-// off-screen buffer; the fake display for tests can fail any step and lose the screen.
+// window implements it through one of two present paths, chosen once for the window: a renderer
+// with a streaming texture, or the window's own framebuffer where OpenGL is only a software
+// rasteriser or missing. The browser's canvas presents through a renderer; the headless run
+// keeps its back surface off-screen; the fake display for tests can fail any step and lose the
+// screen.
 #pragma once
 
 #include <cstdint>
@@ -53,8 +56,11 @@ class DisplayDevice {
   // Puts the back surface on the screen with its top-left at (x, y) of the control's client
   // area, clipped to the visible part; the rest of the control shows the colour of the last
   // fill_background (the button face before the first one). Waits for the display's next
-  // vertical blank first when asked. Failures are not reported.
-  virtual void present(const Surface& back, int x, int y, VerticalBlank wait) = 0;
+  // vertical blank first when asked. Returns how many of the screen's pixels each side of a
+  // surface pixel took: the factor by which screenshots and recordings blow the frame up, so
+  // that they save it as it was shown; 0 when it could not be shown (failures are not reported
+  // otherwise).
+  virtual int present(const Surface& back, int x, int y, VerticalBlank wait) = 0;
 
   // Fills the control's area with a colour, which stays the background that every later
   // present shows around the back surface: the repaint's button face, the black of restored
@@ -63,11 +69,6 @@ class DisplayDevice {
   // more vertical blank, and a present follows at once (a repaint) or with the next frame (a
   // restore).
   virtual void fill_background(Rgb color) = 0;
-
-  // How many of the screen's pixels each side of a surface pixel took at the last present (1
-  // before the first): the factor by which screenshots and recordings blow frames up, so that
-  // they save a frame as it was shown.
-  virtual int shown_scale() const { return 1; }
 };
 
 }  // namespace zarvel

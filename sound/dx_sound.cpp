@@ -53,7 +53,6 @@ void TDXSound::Initialize() {
       output_.close();
       throw EDirectSoundError(format_message("%s cannot be made", "Primary Buffer"));
   }
-  opening_ = opening;
   mixer_.configure(opening.format);
   initialized_ = true;
   apply_muting();

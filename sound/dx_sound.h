@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "definition/stored_object.h"
 #include "platform/audio_output.h"
-#include "shell/stored_object.h"
 #include "sound/mixer.h"
 
 namespace zarvel {
@@ -65,8 +65,6 @@ class TDXSound {
   void detach(SoundDeviceClient& client);
   Mixer& mixer() { return mixer_; }
   const Mixer& mixer() const { return mixer_; }
-  // The output as it opened: its own format and the frames it pulls at a time.
-  const AudioOpening& opening() const { return opening_; }
   // Releases voices while the device is open, holding the output still meanwhile so that
   // none of them is being mixed.
   void release_voices(std::span<const VoiceId> voices);
@@ -79,7 +77,6 @@ class TDXSound {
   AudioOutput& output_;
   Mixer mixer_;
   bool initialized_ = false;
-  AudioOpening opening_{};
   WindowFocus focus_ = WindowFocus::Focused;
   std::vector<SoundDeviceClient*> clients_;
 };

@@ -15,9 +15,10 @@ bool FakeDisplay::restore_screen() {
   return true;
 }
 
-void FakeDisplay::present(const Surface& back, int x, int y, VerticalBlank wait) {
+int FakeDisplay::present(const Surface& back, int x, int y, VerticalBlank wait) {
   presentations.push_back({x, y, back.width(), back.height(), wait, background});
   last_presented = back;
+  return scale;
 }
 
 void FakeDisplay::fill_background(Rgb color) {

@@ -19,13 +19,14 @@ class FakeDisplay final : public DisplayDevice {
   void release() override { ++releases; }
   bool screen_lost() const override { return lost; }
   bool restore_screen() override;
-  void present(const Surface& back, int x, int y, VerticalBlank wait) override;
+  int present(const Surface& back, int x, int y, VerticalBlank wait) override;
   void fill_background(Rgb color) override;
 
   // Script.
   std::set<DisplaySetupStep> failing_steps;
   bool lost = false;
   bool restore_fails = false;
+  int scale = 1;  // what each present says it showed the frame at
 
   // Record.
   std::vector<DisplaySetupStep> performed;

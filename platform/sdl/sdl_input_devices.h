@@ -1,7 +1,10 @@
-// The keyboard and joystick read through SDL2, for the application to hand to the input
-// component. No SDL header here: app/ includes this. The application owns SDL_Init and the event
-// pump, which keeps SDL's keyboard state current; the joystick initialises SDL's joystick
-// subsystem itself when it is opened and releases it when destroyed.
+// The keyboard and joystick read through SDL2, for each target's program platform to hand to the
+// input component. No SDL header here: the program platforms, the browser's keyboard (which
+// wraps SDL's) and the SDL layer's tests include this. SDL_Init belongs to the SDL library
+// object each program platform makes before these devices (SdlLibrary on the desktop), and the
+// window's or event source's polling pumps SDL's events, which keeps SDL's keyboard state
+// current; the joystick initialises SDL's joystick subsystem itself when it is opened and
+// releases it when destroyed.
 #pragma once
 
 #include <memory>

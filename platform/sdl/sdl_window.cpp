@@ -168,7 +168,6 @@ struct SdlWindow::State {
   int client_height = 1;
   int pixel_width = 1;
   int pixel_height = 1;
-  int shown_scale = 1;  // at the last present, in pixels
   // An event the window made itself (a new scale on a maximised window, Ctrl+Q): the next one.
   std::optional<WindowEvent> made;
   // The last press of one of the window's keys that it carried out.
@@ -521,27 +520,25 @@ bool SdlWindow::restore_screen() {
   return true;
 }
 
-void SdlWindow::present(const Surface& back, int x, int y, VerticalBlank wait) {
+int SdlWindow::present(const Surface& back, int x, int y, VerticalBlank wait) {
   State& s = *state_;
   WindowPresenter& presenter = *s.presenter;
-  if (!presenter.ready()) return;
+  if (!presenter.ready()) return 0;
   const State::Shown shown = s.shown(back.width(), back.height());
   if (!presenter.draw(back, shown.x + x * shown.factor, shown.y + y * shown.factor, shown.factor,
                       shown.around)) {
-    return;
+    return 0;
   }
-  s.shown_scale = shown.factor;
   if (wait == VerticalBlank::Wait) s.pacer.before_present(s.refresh_rate(), presenter.pacing());
   presenter.show();
   if (wait == VerticalBlank::Wait) s.pacer.after_present();
+  return shown.factor;
 }
 
 void SdlWindow::fill_background(Rgb color) {
   state_->background = color;
   state_->presenter->fill(color);
 }
-
-int SdlWindow::shown_scale() const { return state_->shown_scale; }
 
 bool SdlWindow::main_window_in_front() const {
   return (SDL_GetWindowFlags(state_->window) & SDL_WINDOW_INPUT_FOCUS) != 0;

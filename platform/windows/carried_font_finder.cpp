@@ -4,25 +4,33 @@
 // SDL's base path (the program's own folder, wherever it was installed or unpacked). It draws
 // every face, as fontconfig would with only that file installed. Without it, the text
 // renderer's one line names the file it could not open, and the toy runs on without its caption.
+#include "platform/windows/carried_font_finder.h"
+
 #include <SDL.h>
 
 #include <string>
 
-#include "platform/sdl/font_finder.h"
-
 namespace zarvel {
+namespace {
 
 // The file's name, as the packaging carries it (packaging/windows).
 constexpr const char* kCarriedFont = "DejaVuSans.ttf";
 
-void prepare_font_finder() {}
+class CarriedFontFinder final : public FontFinder {
+ public:
+  std::string file_for(std::string_view) override {
+    char* base = SDL_GetBasePath();  // UTF-8, ending in a backslash
+    if (base == nullptr) return {};
+    std::string file = std::string(base) + "fonts\\" + kCarriedFont;
+    SDL_free(base);
+    return file;
+  }
+};
 
-std::string font_file_for(std::string_view) {
-  char* base = SDL_GetBasePath();  // UTF-8, ending in a backslash
-  if (base == nullptr) return {};
-  std::string file = std::string(base) + "fonts\\" + kCarriedFont;
-  SDL_free(base);
-  return file;
+}  // namespace
+
+std::unique_ptr<FontFinder> make_carried_font_finder() {
+  return std::make_unique<CarriedFontFinder>();
 }
 
 }  // namespace zarvel

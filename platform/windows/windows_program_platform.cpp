@@ -1,5 +1,7 @@
-// Wiring SDL2's services and Windows' own into the program's platform.
-#include "platform/windows/windows_program_platform.h"
+// The Windows platform: SDL2's window, events, keyboard, joystick, sound output and text as on
+// the Linux desktop, with Windows' own stop requests, carried font, known folders and console;
+// for --headless an off-screen display with SDL's sound output and joystick and no keyboard.
+#include "platform/program_platform.h"
 
 #include <shlobj.h>
 #include <windows.h>
@@ -13,6 +15,8 @@
 #include "platform/sdl/sdl_input_devices.h"
 #include "platform/sdl/sdl_text.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/windows/carried_font_finder.h"
+#include "platform/windows/known_pictures_folder.h"
 #include "platform/windows/windows_standard_streams.h"
 
 namespace zarvel {
@@ -46,7 +50,8 @@ class WindowsProgramPlatform final : public ProgramPlatform {
         headless_(headless),
         desktop_name_(desktop_name),
         library_(desktop_name),
-        headless_display_(PixelFormat::Xrgb8888, headless.scale) {
+        text_(make_carried_font_finder()),
+        headless_display_(PixelFormat::Xrgb8888) {
     audio_ = make_sdl_audio_output();
     joystick_ = make_sdl_joystick();
     if (mode_ == DisplayMode::Window) keyboard_ = make_sdl_keyboard();
@@ -58,7 +63,11 @@ class WindowsProgramPlatform final : public ProgramPlatform {
   }
 
   void open_window(const WindowSettings& settings) override {
-    if (mode_ != DisplayMode::Window) return;
+    if (mode_ != DisplayMode::Window) {
+      // No screen to fit: auto is 1.
+      headless_display_.set_scale(settings.automatic_scale ? 1 : settings.scale);
+      return;
+    }
     window_.emplace(settings);
     window_box_.set_parent(&*window_);
   }
@@ -82,6 +91,9 @@ class WindowsProgramPlatform final : public ProgramPlatform {
     if (!folder) return std::nullopt;
     return *folder / desktop_name_;
   }
+
+  // The user's known Pictures folder, wherever the user has moved it.
+  PicturesFolder pictures_folder() const override { return {known_pictures_folder(), {}}; }
 
   // Windows' display does not go away under a running program.
   void set_display_loss_handler(DisplayLossHandler*) override {}
@@ -122,6 +134,7 @@ class WindowsProgramPlatform final : public ProgramPlatform {
   std::unique_ptr<AudioOutput> audio_;
   std::unique_ptr<JoystickDevice> joystick_;
   std::unique_ptr<KeyboardDevice> keyboard_;
+  // Last, so that it goes first: the window before the devices and SDL itself.
   std::optional<SdlWindow> window_;
 };
 
@@ -130,13 +143,6 @@ class WindowsProgramPlatform final : public ProgramPlatform {
 std::unique_ptr<ProgramPlatform> make_program_platform(DisplayMode mode, HeadlessSurface headless,
                                                        std::string_view desktop_name) {
   return std::make_unique<WindowsProgramPlatform>(mode, headless, desktop_name);
-}
-
-// The name app/main.cpp calls the factory by today.
-std::unique_ptr<ProgramPlatform> make_sdl_program_platform(DisplayMode mode,
-                                                           HeadlessSurface headless,
-                                                           std::string_view desktop_name) {
-  return make_program_platform(mode, headless, desktop_name);
 }
 
 }  // namespace zarvel

@@ -19,8 +19,8 @@ CommandLine parse(std::vector<std::string_view> arguments) { return parse_comman
 TEST(CommandLine, NoArgumentsIsThePlainToy) {
   const CommandLine line = parse({});
   EXPECT_EQ(line.action, CommandLine::Action::Run);
-  EXPECT_FALSE(line.seed || line.pixel_format || line.frames || line.screenshot || line.trace ||
-               line.record);
+  EXPECT_FALSE(line.seed || line.pixel_format || line.frames || line.trace ||
+               !line.frame_outputs.empty());
   EXPECT_FALSE(line.headless);
   EXPECT_TRUE(line.press_steps.empty());
   EXPECT_EQ(line.scale, 1);
@@ -38,9 +38,11 @@ TEST(CommandLine, EveryOptionInBothForms) {
   EXPECT_EQ(line.headless_height, 100);
   EXPECT_EQ(line.frames, 20u);
   EXPECT_EQ(line.press_steps, (std::vector<StepRange>{{3, 3}, {5, 7}, {9, 9}}));
-  EXPECT_EQ(line.screenshot, "a.png");
+  EXPECT_EQ(line.output("--screenshot"), "a.png");
   EXPECT_EQ(line.trace, "t.jsonl");
-  EXPECT_EQ(line.record, "r.gif");
+  EXPECT_EQ(line.output("--record"), "r.gif");
+  EXPECT_EQ(output_options(),
+            (std::vector<std::string_view>{"--screenshot", "--trace", "--record"}));
   EXPECT_EQ(parse({"--trace", "-"}).trace, "-");
   EXPECT_EQ(parse({"--headless"}).headless_width, 276);
   EXPECT_EQ(parse({"--headless"}).headless_height, 90);
@@ -126,10 +128,6 @@ TEST(CommandLine, TheLimitsAreInTheHelp) {
 }
 
 TEST(CommandLine, BadOptionsGiveOneLineNamingTheOption) {
-  struct Case {
-    std::vector<std::string_view> arguments;
-    std::string_view message;
-  };
   const std::string press_bad =
       "expected frame steps like 5,10-20, each from 1 to 2000000000000, not ";
   const std::string frames_bad =
@@ -152,6 +150,7 @@ TEST(CommandLine, BadOptionsGiveOneLineNamingTheOption) {
       {{"--bpp", "12"}, "--bpp: expected 8, 15, 16, 24 or 32, not '12'"},
       {{"--bpp", "7"}, "--bpp: expected 8, 15, 16, 24 or 32, not '7'"},
       {{"--bpp", "8\n16"}, "--bpp: expected 8, 15, 16, 24 or 32, not '8?16'"},
+      {{"--bpp="}, "--bpp: expected 8, 15, 16, 24 or 32, not ''"},
       {{"--size", "300x100"}, "--size: only with --headless"},
       {{"--headless", "--size", "300"}, size_bad + "'300'"},
       {{"--headless", "--size", "0x0"}, size_bad + "'0x0'"},
@@ -159,12 +158,15 @@ TEST(CommandLine, BadOptionsGiveOneLineNamingTheOption) {
       {{"--headless", "--size", "16385x1"}, size_bad + "'16385x1'"},
       {{"--headless", "--size", "99999999999999999999x1"}, size_bad + "'99999999999999999999x1'"},
       {{"--headless", "--size", ""}, size_bad + "''"},
+      {{"--frames"}, "--frames: needs a value"},
+      {{"--frames="}, frames_bad + "''"},
       {{"--frames", "0"}, frames_bad + "'0'"},
       {{"--frames", "ten"}, frames_bad + "'ten'"},
       {{"--frames", "2000000000001"}, frames_bad + "'2000000000001'"},
       {{"--frames", "18446744073709551615"}, frames_bad + "'18446744073709551615'"},
       {{"--frames", "18446744073709551616"}, frames_bad + "'18446744073709551616'"},
       {{"--press", ""}, "--press: " + press_bad + "''"},
+      {{"--press="}, "--press: " + press_bad + "''"},
       {{"--press", "0"}, "--press: " + press_bad + "'0'"},
       {{"--press", "5-3"}, "--press: " + press_bad + "'5-3'"},
       {{"--press", "1,,2"}, "--press: " + press_bad + "'1,,2'"},

@@ -16,8 +16,10 @@
 #include "app/form1_definition.h"
 #include "app/picture_saver.h"
 #include "app/unit1.h"
+#include "definition/form_definition_reader.h"
+#include "pixels/gif_recording.h"
+#include "pixels/png_screenshot.h"
 #include "platform/fake/fake_program_platform.h"
-#include "shell/form_definition_reader.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -48,6 +50,8 @@ TEST(FrameStep, AllocatesNothingOnceRunning) {
   const auto folder = std::filesystem::temp_directory_path();
   const auto trace_path = folder / ("zarvel-allocation-" + std::to_string(::getpid()) + ".jsonl");
   const auto recording_path = folder / ("zarvel-allocation-" + std::to_string(::getpid()) + ".gif");
+  const auto screenshot_path =
+      folder / ("zarvel-allocation-" + std::to_string(::getpid()) + ".png");
   for (PixelFormat format : kAllPixelFormats) {
     options.pixel_format = format;
     platform.open_window(window_settings_from(definition));
@@ -55,7 +59,8 @@ TEST(FrameStep, AllocatesNothingOnceRunning) {
     // frame) are not counted here, only what the program allocates.
     FrameTrace trace(trace_path.string());
     GifRecording recording(recording_path.string());
-    TForm1 form(definition, platform, application, options, &trace, &recording);
+    PngScreenshot screenshot(screenshot_path.string());  // never finished: left no file
+    TForm1 form(definition, platform, application, options, &trace, {&recording, &screenshot});
     form.shown(276, 90);
     for (int i = 0; i < 3; ++i) form.DXTimer1Timer(form.DXTimer1, 1);  // first use makes things
 
@@ -80,8 +85,13 @@ TEST(FrameStep, AllocatesNothingOnceRunning) {
 // (the saver's own thread is counted too; its writer here allocates nothing either).
 TEST(PictureKeys, APressAllocatesNothingOnceTheBuffersAreMade) {
   std::ostream nowhere(nullptr);  // takes every line and keeps none
+  // The writer waits while the gate is shut, so that the first burst fills every slot (on a
+  // loaded machine a picture written at once would free its slot for the next press, and the
+  // last slot would make its buffer only later, in a burst that is counted).
+  std::atomic<bool> gate_open{false};
   PictureSaver saver(nowhere, nowhere,
-                     [](const Surface&, int, std::time_t, std::vector<std::string>&) {
+                     [&gate_open](const Surface&, int, std::time_t, std::vector<std::string>&) {
+                       while (!gate_open.load()) std::this_thread::yield();
                        return std::string("/p.png");  // short enough to stay in the string
                      });
   const Surface frame(1900, 1000, PixelFormat::Xrgb8888);
@@ -95,7 +105,14 @@ TEST(PictureKeys, APressAllocatesNothingOnceTheBuffersAreMade) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   };
-  press_and_wait();  // the buffers and the thread are made
+  for (int press = 0; press < PictureSaver::kMostPictures; ++press) {
+    EXPECT_TRUE(saver.save(frame, 1, 0));  // the buffers and the thread are made
+  }
+  gate_open = true;
+  while (saver.busy()) {
+    saver.report();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   const long before = g_allocations.load();
   for (int burst = 0; burst < 10; ++burst) press_and_wait();
   EXPECT_EQ(g_allocations.load() - before, 0);

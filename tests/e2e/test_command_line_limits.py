@@ -31,52 +31,23 @@ def separate_steps(count: int) -> str:
 
 # (arguments, exit code, the start of the one line on standard error). Headless, so that a case
 # that is accepted by mistake runs without a display, and without --frames unless it is meant to
-# end: a check that does not happen at the start then shows as a run that does not end.
+# end: a check that does not happen at the start then shows as a run that does not end. Which
+# message each bad value gets is the unit tests' table (tests/app/test_command_line.cpp); here
+# are only the values whose size could cost a real process time or memory, and the files.
 BAD_COMMAND_LINES = [
     (["--press", "18446744073709551615"], 2,
      "zarvel: --press: expected frame steps like 5,10-20, each from 1 to 2000000000000, not "
      "'18446744073709551615'"),
     (["--press", "1-18446744073709551615"], 2, "zarvel: --press: expected frame steps"),
     (["--press", "1-99999999999999999999999"], 2, "zarvel: --press: expected frame steps"),
-    (["--press", "2000000000001"], 2, "zarvel: --press: expected frame steps"),
-    (["--press", ""], 2, "zarvel: --press: expected frame steps like 5,10-20, each from 1 to "
-                         "2000000000000, not ''"),
-    (["--press="], 2, "zarvel: --press: expected frame steps"),
-    (["--press", "5-3"], 2, "zarvel: --press: expected frame steps"),
-    (["--press", ",,,"], 2, "zarvel: --press: expected frame steps"),
-    (["--press", "1,,"], 2, "zarvel: --press: expected frame steps"),
-    (["--press", "0"], 2, "zarvel: --press: expected frame steps"),
     (["--press", "7" * 100000], 2, "zarvel: --press: expected frame steps"),
     (["--press", separate_steps(MOST_ITEMS + 1)], 2,
      "zarvel: --press: at most 10000 items, not 10001"),
-    (["--press", "1", "--press", "2"], 2, "zarvel: --press: given more than once"),
     (["--frames", "18446744073709551616"], 2,
      "zarvel: --frames: expected a number of frame steps from 1 to 2000000000000, not "
      "'18446744073709551616'"),
-    (["--frames", "18446744073709551615"], 2, "zarvel: --frames: expected a number"),
-    (["--frames", "2000000000001"], 2, "zarvel: --frames: expected a number"),
-    (["--frames", "0"], 2, "zarvel: --frames: expected a number"),
-    (["--frames", ""], 2, "zarvel: --frames: expected a number"),
-    (["--frames"], 2, "zarvel: --frames: needs a value"),
-    (["--seed", "4294967296"], 2,
-     "zarvel: --seed: expected a number from 0 to 4294967295, not '4294967296'"),
-    (["--seed", "-1"], 2, "zarvel: --seed: expected a number from 0 to 4294967295, not '-1'"),
-    (["--seed", ""], 2, "zarvel: --seed: expected a number"),
-    (["--seed", "1", "--seed", "1"], 2, "zarvel: --seed: given more than once"),
-    (["--size", "0x0"], 2, "zarvel: --size: expected WIDTHxHEIGHT, each 1 to 16384, not '0x0'"),
-    (["--size", "16385x1"], 2, "zarvel: --size: expected WIDTHxHEIGHT, each 1 to 16384"),
+    (["--seed", "7" * 100000], 2, "zarvel: --seed: expected a number from 0 to 4294967295"),
     (["--size", "99999999999999999999x1"], 2, "zarvel: --size: expected WIDTHxHEIGHT"),
-    (["--size", ""], 2, "zarvel: --size: expected WIDTHxHEIGHT"),
-    (["--bpp", "7"], 2, "zarvel: --bpp: expected 8, 15, 16, 24 or 32, not '7'"),
-    (["--bpp", "8\n16"], 2, "zarvel: --bpp: expected 8, 15, 16, 24 or 32, not '8?16'"),
-    (["--bpp", ""], 2, "zarvel: --bpp: expected 8, 15, 16, 24 or 32, not ''"),
-    (["--screenshot", ""], 2, "zarvel: --screenshot: needs a file name"),
-    (["--trace="], 2, "zarvel: --trace: needs a file name"),
-    (["--record", ""], 2, "zarvel: --record: needs a file name"),
-    (["--headless"], 2, "zarvel: --headless: given more than once"),
-    (["--colour"], 2, "zarvel: --colour: unknown option (see --help)"),
-    (["-x"], 2, "zarvel: -x: unknown option (see --help)"),
-    (["play"], 2, "zarvel: play: unexpected argument (see --help)"),
     # Files: made before anything runs, so these end at once although no --frames is given.
     (["--screenshot", f"{MISSING}/shot.png"], 1,
      f"zarvel: Cannot write {MISSING}/shot.png: No such file or directory."),

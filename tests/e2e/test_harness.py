@@ -1,5 +1,6 @@
-"""The harness's own readers, on files whose pixels are known: PNG files in every filter and
-colour type (made here and by ImageMagick), and trace files cut off in the middle of a line.
+"""The tests' own readers, on files whose pixels are known: image_files.py's PNG files in every
+filter and colour type and its GIF files (made here and by ImageMagick), and the harness's
+trace files cut off in the middle of a line.
 
 Run: python3 tests/e2e/test_harness.py   (or: ctest -L e2e)
 """
@@ -12,6 +13,7 @@ import unittest
 import zlib
 
 import harness
+import image_files
 
 WIDTH, HEIGHT = 7, 5
 
@@ -92,18 +94,18 @@ class ReadPng(unittest.TestCase):
             for filters in ([0], [1], [2], [3], [4], [4, 3, 2, 1, 0]):
                 with self.subTest(colour=name, filters=filters):
                     write_png(self.path, samples, colour_type, channels, filters, plte)
-                    image = harness.read_png(self.path)
+                    image = image_files.read_png(self.path)
                     self.assertEqual((image.width, image.height), (WIDTH, HEIGHT))
                     self.assertEqual(image.rgb, expected)
 
     def test_image_helpers(self):
         write_png(self.path, self.rgb, 2, 3, [0])
-        image = harness.read_png(self.path)
+        image = image_files.read_png(self.path)
         self.assertEqual(image.pixel(6, 4), tuple(self.rgb[-3:]))
         self.assertEqual(image.crop(2, 1, 3, 2).pixel(0, 0), image.pixel(2, 1))
         changed = bytearray(self.rgb)
         changed[3 * (2 * WIDTH + 3)] ^= 1
-        self.assertEqual(image.count_differences(harness.Image(WIDTH, HEIGHT, bytes(changed))), 1)
+        self.assertEqual(image.count_differences(image_files.Image(WIDTH, HEIGHT, bytes(changed))), 1)
         self.assertEqual(image.colours(),
                          {tuple(self.rgb[i:i + 3]) for i in range(0, len(self.rgb), 3)})
         with self.assertRaises(IndexError):
@@ -123,7 +125,7 @@ class ReadPng(unittest.TestCase):
                 with open(self.path, "wb") as file:
                     file.write(data)
                 with self.assertRaises(ValueError):
-                    harness.read_png(self.path)
+                    image_files.read_png(self.path)
 
     def test_imagemagick_files(self):
         # What ImageMagick writes for a screenshot: palettes of few bits, grey, true colour.
@@ -140,7 +142,7 @@ class ReadPng(unittest.TestCase):
         for kind in ("PNG8", "PNG24", "PNG32", "PNG"):
             with self.subTest(kind):
                 subprocess.run(arguments + [f"{kind}:{self.path}"], check=True, timeout=30)
-                image = harness.read_png(self.path)
+                image = image_files.read_png(self.path)
                 self.assertEqual((image.width, image.height), (3 * len(colours), 2))
                 for index, colour in enumerate(colours):
                     self.assertEqual(image.pixel(3 * index + 1, 1), expected[colour], colour)
@@ -176,7 +178,7 @@ class ReadGif(unittest.TestCase):
                         write_png_sized(path, width, height, rgb)
                         arguments += ["-delay", str(delay), path]
                     subprocess.run(arguments + [gif], check=True, timeout=30)
-                    read = harness.read_gif(gif)
+                    read = image_files.read_gif(gif)
                     self.assertEqual(read.version, "GIF89a")
                     self.assertEqual(read.loops, repeats)
                     self.assertEqual([frame.delay for frame in read.frames], delays)
@@ -185,14 +187,14 @@ class ReadGif(unittest.TestCase):
                         subprocess.run([harness.IMAGEMAGICK_CONVERT, f"{gif}[{number}]",
                                         f"PNG24:{reference}"], check=True, timeout=30)
                         self.assertEqual((frame.image.width, frame.image.height), (width, height))
-                        self.assertEqual(frame.image.rgb, harness.read_png(reference).rgb)
+                        self.assertEqual(frame.image.rgb, image_files.read_png(reference).rgb)
             with open(gif, "rb") as file:
                 good = file.read()
             for damaged in (b"GIF89b" + good[6:], good[:len(good) // 2]):
                 with open(gif, "wb") as file:
                     file.write(damaged)
                 with self.assertRaises(ValueError):
-                    harness.read_gif(gif)
+                    image_files.read_gif(gif)
 
 
 def write_png_sized(path: str, width: int, height: int, rgb: bytes) -> None:

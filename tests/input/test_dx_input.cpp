@@ -3,11 +3,14 @@
 // set-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/errors.h"
@@ -53,47 +56,44 @@ struct InputRig {
   TDXInput input;
 };
 
-// Applies one update's actions, separated by spaces: +space -space +z -z +up -up +f2 -f2
-// (keys), +joy1 -joy1 (joystick button 1), unplug plug (the joystick pulled out, plugged in),
-// behind front (the main window's place), readfail readok (the joystick's reads).
+// The actions a script can take before an update: keys pressed and released, joystick button
+// 1, the joystick pulled out and plugged in, the main window's place, the joystick's reads.
+struct Action {
+  std::string_view word;
+  void (*apply)(InputRig& rig);
+};
+constexpr Action kActions[] = {
+    {"+space", [](InputRig& rig) { rig.keyboard.press(0x20); }},
+    {"-space", [](InputRig& rig) { rig.keyboard.release(0x20); }},
+    {"+z", [](InputRig& rig) { rig.keyboard.press(0x5A); }},
+    {"-z", [](InputRig& rig) { rig.keyboard.release(0x5A); }},
+    {"+up", [](InputRig& rig) { rig.keyboard.press(0x26); }},
+    {"-up", [](InputRig& rig) { rig.keyboard.release(0x26); }},
+    {"+f2", [](InputRig& rig) { rig.keyboard.press(0x71); }},
+    {"-f2", [](InputRig& rig) { rig.keyboard.release(0x71); }},
+    {"+joy1", [](InputRig& rig) { rig.joystick.press_button(1); }},
+    {"-joy1", [](InputRig& rig) { rig.joystick.release_button(1); }},
+    {"unplug", [](InputRig& rig) { rig.joystick.set_attached(0); }},
+    {"plug", [](InputRig& rig) { rig.joystick.set_attached(1); }},
+    {"behind", [](InputRig& rig) { rig.foreground.send_behind(); }},
+    {"front", [](InputRig& rig) { rig.foreground.bring_to_front(); }},
+    {"readfail",
+     [](InputRig& rig) { rig.joystick.set_read_outcome(FakeJoystick::ReadOutcome::Fails); }},
+    {"readok",
+     [](InputRig& rig) { rig.joystick.set_read_outcome(FakeJoystick::ReadOutcome::Succeeds); }},
+};
+
+// Applies one update's actions, words of kActions separated by spaces.
 void apply_actions(InputRig& rig, const std::string& actions) {
   std::istringstream words(actions);
   std::string word;
   while (words >> word) {
-    if (word == "+space")
-      rig.keyboard.press(0x20);
-    else if (word == "-space")
-      rig.keyboard.release(0x20);
-    else if (word == "+z")
-      rig.keyboard.press(0x5A);
-    else if (word == "-z")
-      rig.keyboard.release(0x5A);
-    else if (word == "+joy1")
-      rig.joystick.press_button(1);
-    else if (word == "-joy1")
-      rig.joystick.release_button(1);
-    else if (word == "+up")
-      rig.keyboard.press(0x26);
-    else if (word == "-up")
-      rig.keyboard.release(0x26);
-    else if (word == "+f2")
-      rig.keyboard.press(0x71);
-    else if (word == "-f2")
-      rig.keyboard.release(0x71);
-    else if (word == "unplug")
-      rig.joystick.set_attached(0);
-    else if (word == "plug")
-      rig.joystick.set_attached(1);
-    else if (word == "behind")
-      rig.foreground.send_behind();
-    else if (word == "front")
-      rig.foreground.bring_to_front();
-    else if (word == "readfail")
-      rig.joystick.set_read_outcome(FakeJoystick::ReadOutcome::Fails);
-    else if (word == "readok")
-      rig.joystick.set_read_outcome(FakeJoystick::ReadOutcome::Succeeds);
-    else
+    const auto action = std::ranges::find(kActions, word, &Action::word);
+    if (action == std::end(kActions)) {
       ADD_FAILURE() << "unknown action " << word;
+    } else {
+      action->apply(rig);
+    }
   }
 }
 

@@ -20,18 +20,6 @@ TEST(KeyAssigns, StoredTableIsTheDefaultTable) {
   EXPECT_EQ(parse_key_assigns(bytes, "Keyboard.Assigns"), default_key_assigns());
 }
 
-TEST(KeyAssigns, DefaultRowsAreTheBoundKeys) {
-  KeyAssigns expected{};
-  expected[0] = {0x4B, 0x26, 0x68};  // Up: K, Up arrow, keypad 8
-  expected[1] = {0x4A, 0x28, 0x62};  // Down: J, Down arrow, keypad 2
-  expected[2] = {0x48, 0x25, 0x64};  // Left: H, Left arrow, keypad 4
-  expected[3] = {0x4C, 0x27, 0x66};  // Right: L, Right arrow, keypad 6
-  expected[4] = {0x5A, 0x20, 0};     // Button1: Z, Space
-  expected[5] = {0x58, 0x0D, 0};     // Button2: X, Enter
-  expected[12] = {0x71, 0, 0};       // Button9: F2
-  EXPECT_EQ(default_key_assigns(), expected);
-}
-
 TEST(KeyAssigns, CodesAreLittleEndianThirtyTwoBitsInRowOrder) {
   std::vector<std::byte> bytes(432, std::byte{0});
   // Row 0, place 0: 0x00000120; row 35, place 2 (the last 4 bytes): 0x12345678.

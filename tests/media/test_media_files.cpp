@@ -1,5 +1,5 @@
 // The exact facts of the eight media files in media/: headers, palette, the title's pixel
-// counts and layout, the fist's shape, the sounds' formats, lengths and envelopes. The files
+// counts and layout, the fists' one shape, the sounds' formats, lengths and envelopes. The files
 // are decoded here by hand, independently of the program's readers.
 #include <gtest/gtest.h>
 
@@ -260,34 +260,6 @@ TEST_F(TitlePixels, GreyPixelsLieOnlyOnLetterEdgesInsideTheRingOpening) {
 // ---------------------------------------------------------------------------------------------
 // The fists.
 
-// Coloured columns per row, from the top: first and last column of each run.
-struct Run {
-  int row, first, last;
-};
-constexpr Run kFistShape[] = {
-    {1, 12, 12},  {2, 11, 14},  {2, 16, 20},  {3, 10, 14},  {3, 16, 21},  {4, 7, 7},
-    {4, 9, 14},   {4, 16, 20},  {5, 7, 7},    {5, 9, 14},   {5, 16, 20},  {6, 6, 7},
-    {6, 9, 14},   {6, 17, 19},  {6, 22, 24},  {7, 6, 7},    {7, 9, 14},   {7, 20, 24},
-    {8, 6, 7},    {8, 10, 12},  {8, 16, 24},  {9, 3, 4},    {9, 6, 8},    {9, 10, 11},
-    {9, 14, 25},  {10, 3, 4},   {10, 7, 8},   {10, 10, 11}, {10, 14, 25}, {11, 4, 5},
-    {11, 7, 8},   {11, 11, 12}, {11, 15, 19}, {11, 22, 26}, {12, 4, 6},   {12, 8, 8},
-    {12, 11, 13}, {12, 18, 18}, {12, 22, 27}, {13, 5, 6},   {13, 8, 9},   {13, 11, 14},
-    {13, 22, 27}, {14, 9, 9},   {14, 12, 15}, {14, 21, 27}, {15, 19, 26}, {16, 8, 10},
-    {16, 17, 25}, {17, 8, 11},  {17, 16, 24}, {18, 8, 13},  {18, 15, 23}, {19, 8, 13},
-    {19, 15, 22}, {20, 8, 12},  {20, 15, 21}, {21, 9, 12},  {21, 15, 21}, {22, 10, 12},
-    {22, 15, 21}, {23, 11, 12}, {23, 15, 20}, {24, 11, 12}, {24, 16, 19}, {25, 12, 12},
-    {25, 16, 18}, {26, 12, 12}, {26, 17, 18}, {27, 12, 12}, {27, 16, 19}, {28, 12, 13},
-    {28, 15, 19}, {29, 12, 13}, {29, 15, 18}, {30, 13, 13}, {30, 15, 18},
-};
-
-std::set<std::pair<int, int>> fist_shape() {
-  std::set<std::pair<int, int>> shape;
-  for (const Run& run : kFistShape) {
-    for (int x = run.first; x <= run.last; ++x) shape.emplace(x, run.row);
-  }
-  return shape;
-}
-
 struct FistCase {
   const char* file;
   std::uint8_t color;
@@ -325,20 +297,25 @@ TEST_P(FistFile, HasTheStoredIconLayout) {
     EXPECT_EQ(u8_at(image, i), 0U) << "mask byte " << i;
 }
 
-TEST_P(FistFile, HoldsTheFistShapeIn318PixelsOfItsColour) {
-  const Bytes file = read_media(GetParam().file);
-  ASSERT_EQ(file.size(), 766U);
-  const std::vector<std::uint8_t> pixels =
-      decode_4bit(std::span<const std::byte>(file.data() + 22 + 104, 512), 32, 32);
-  const std::set<std::pair<int, int>> shape = fist_shape();
-  ASSERT_EQ(shape.size(), 318U);
+// The fist's pixels, top row first, as palette indices.
+std::vector<std::uint8_t> fist_pixels(const char* name) {
+  const Bytes file = read_media(name);
+  if (file.size() != 766U) return {};
+  return decode_4bit(std::span<const std::byte>(file.data() + 22 + 104, 512), 32, 32);
+}
+
+// The shape itself is the generator's (the files are checked against it byte for byte): here,
+// that the four files hold one shape of 318 pixels, each in its own colour alone.
+TEST_P(FistFile, HoldsTheFirstFistsShapeOf318PixelsInItsColourAlone) {
+  const std::vector<std::uint8_t> pixels = fist_pixels(GetParam().file);
+  const std::vector<std::uint8_t> first = fist_pixels("pesnica1.ico");
+  ASSERT_EQ(pixels.size(), 32U * 32U);
+  ASSERT_EQ(first.size(), 32U * 32U);
   int colored = 0;
-  for (int y = 0; y < 32; ++y) {
-    for (int x = 0; x < 32; ++x) {
-      const std::uint8_t expected = shape.contains({x, y}) ? GetParam().color : kBlack;
-      EXPECT_EQ(pixels[static_cast<std::size_t>(y * 32 + x)], expected) << x << ", " << y;
-      colored += pixels[static_cast<std::size_t>(y * 32 + x)] != kBlack ? 1 : 0;
-    }
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const bool in_shape = first[i] != kBlack;
+    EXPECT_EQ(pixels[i], in_shape ? GetParam().color : kBlack) << i % 32 << ", " << i / 32;
+    colored += in_shape ? 1 : 0;
   }
   EXPECT_EQ(colored, 318);
 }

@@ -1,19 +1,18 @@
-// The SDL joystick with SDL's own virtual joystick: button 1 and the dead zone reach the input
-// component, a joystick attached after start is read, and one pulled out reads as at rest, its
-// held button released.
+// The SDL joystick with SDL's own virtual joystick: its buttons and axes read as SDL's raw values
+// (the dead zone is the input component's, tested on the fake joystick), button 1 reaches the
+// input component, a joystick attached after start is read, and one pulled out reads as at rest,
+// its held button released.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "input/dx_input.h"
 #include "platform/sdl/sdl_input_devices.h"
 #include "tests/support/stored_settings.h"
-#include "tests/support/test_names.h"
 
 namespace zarvel {
 namespace {
@@ -85,6 +84,7 @@ TEST_F(SdlJoystickTest, ButtonsAndAxesAsRead) {
   set_button(31, true);
   ASSERT_NO_FATAL_FAILURE(push_axis(0, -1.0));
   ASSERT_NO_FATAL_FAILURE(push_axis(1, 1.0));
+  ASSERT_NO_FATAL_FAILURE(push_axis(2, 0.5));
   JoystickReading reading;
   ASSERT_TRUE(device->read(reading));
   EXPECT_EQ(reading.buttons, 0x80000001u);
@@ -92,6 +92,9 @@ TEST_F(SdlJoystickTest, ButtonsAndAxesAsRead) {
   EXPECT_EQ(reading.x.minimum, -32768);
   EXPECT_EQ(reading.x.maximum, 32767);
   EXPECT_EQ(reading.y.value, 32767);
+  EXPECT_EQ(reading.z.value, 16383);
+  EXPECT_EQ(reading.z.minimum, -32768);
+  EXPECT_EQ(reading.z.maximum, 32767);
 
   set_button(0, false);
   ASSERT_TRUE(device->read(reading));
@@ -114,39 +117,6 @@ TEST_F(SdlJoystickTest, ButtonOneIsOnePressOfButton1) {
   }
   EXPECT_EQ(presses, "10001");
 }
-
-struct SdlDeadZoneCase {
-  int axis;
-  double travel;
-  InputStateSet expected;
-};
-
-void PrintTo(const SdlDeadZoneCase& zone_case, std::ostream* out) {
-  *out << "axis " << zone_case.axis << " at " << zone_case.travel;
-}
-
-class SdlJoystickDeadZone : public SdlJoystickTest,
-                            public testing::WithParamInterface<SdlDeadZoneCase> {};
-
-TEST_P(SdlJoystickDeadZone, DirectionOnlyPastHalfTheTravel) {
-  const int index = attach_virtual_joystick();
-  const auto device = make_sdl_joystick();
-  TDXInput input(properties_with_id(index), nullptr, device.get(), foreground_);
-  input.loaded();
-  ASSERT_NO_FATAL_FAILURE(push_axis(GetParam().axis, GetParam().travel));
-  input.Update();
-  EXPECT_TRUE(input.States == GetParam().expected)
-      << "axis " << GetParam().axis << " at " << GetParam().travel;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Travel, SdlJoystickDeadZone,
-    testing::Values(SdlDeadZoneCase{0, -0.49, {}}, SdlDeadZoneCase{0, -0.51, {InputState::Left}},
-                    SdlDeadZoneCase{0, 0.49, {}}, SdlDeadZoneCase{0, 0.51, {InputState::Right}},
-                    SdlDeadZoneCase{1, -0.49, {}}, SdlDeadZoneCase{1, -0.51, {InputState::Up}},
-                    SdlDeadZoneCase{1, 0.49, {}}, SdlDeadZoneCase{1, 0.51, {InputState::Down}},
-                    SdlDeadZoneCase{2, 1.0, {}}),
-    testing_support::PrintedTestName());
 
 // Presses of Button1 the frame step would find at each of these updates, with the joystick
 // changed before each: 'a' attaches a virtual joystick with button 1 held, 'd' detaches it, '.'
