@@ -1,6 +1,7 @@
 # make run: install what building and running need, build the program alone, start the toy.
 # make test: install what the tests need as well, build everything, then every test (unit, e2e
 # under Xvfb, the browser build in headless Chromium (made first when missing, as make web does),
+# the Windows build under wine (made or brought up to date first, as make windows does),
 # sanitized unit tests, fuzz smoke runs, a short soak); make unit, e2e, sanitize run one stage of it.
 # make install [PREFIX=/usr/local] [DESTDIR=...]: the program (stripped) and its desktop entry,
 # icons, manual page, AppStream metadata and licence, in Debian's layout for games (PREFIX/games).
