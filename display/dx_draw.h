@@ -12,6 +12,7 @@
 
 #include "display/direct_draw_surface.h"
 #include "display/surface_canvas.h"
+#include "pixels/damage.h"
 #include "pixels/picture.h"
 #include "platform/display_device.h"
 #include "shell/stored_object.h"
@@ -102,6 +103,14 @@ class TDXDraw {
   // Releases the surface for good (the window is being destroyed).
   void Finalize();
 
+  // What changed on the back surface since the last present: the frame step adds what it
+  // redraws; a new back surface, a restore, a palette or a repaint make it whole. The present
+  // hands it to the display, which may show only those parts, and then it is cleared.
+  Damage& damage() { return damage_; }
+  // Counts the times the back surface's pixels were replaced or cleared behind the frame
+  // step's back (a new surface, a restore): the frame step redraws everything when it moved.
+  std::uint64_t contents_generation() const { return contents_generation_; }
+
   // Lost is Ready with the screen's memory gone, which the display reports: it can happen at
   // any moment, so it is not kept here but asked for.
   DrawState state() const;
@@ -139,6 +148,8 @@ class TDXDraw {
   std::optional<TDirectDrawSurface> back_;
   std::unique_ptr<TDirectDrawSurfaceCanvas> canvas_;
   Palette palette_in_force_{};
+  Damage damage_;
+  std::uint64_t contents_generation_ = 0;
 };
 
 }  // namespace zarvel

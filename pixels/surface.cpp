@@ -171,6 +171,23 @@ void Surface::fill(std::uint32_t raw) {
   for (int y = 1; y < height_; ++y) std::memcpy(row(y), row(0), row_bytes);
 }
 
+void Surface::fill_rect(Rect rect, std::uint32_t raw) {
+  const int left = std::max(rect.left, 0);
+  const int top = std::max(rect.top, 0);
+  const int right = std::min(rect.left + rect.width, width_);
+  const int bottom = std::min(rect.top + rect.height, height_);
+  if (right <= left || bottom <= top) return;
+  const auto size = static_cast<std::size_t>(bytes_per_pixel());
+  const std::size_t row_bytes = static_cast<std::size_t>(right - left) * size;
+  std::byte pixel[4]{};
+  store_pixel(pixel, static_cast<int>(size), raw);
+  std::byte* first = row(top) + static_cast<std::size_t>(left) * size;
+  fill_row(first, row_bytes, pixel, size);
+  for (int y = top + 1; y < bottom; ++y) {
+    std::memcpy(row(y) + static_cast<std::size_t>(left) * size, first, row_bytes);
+  }
+}
+
 void Surface::draw_keyed(const Surface& source, Rect source_rect, int x, int y) {
   if (source.format() != format_) throw std::invalid_argument("draw between pixel formats");
   // Keep the source rectangle inside the source, then clip the destination to this surface.

@@ -50,6 +50,8 @@ class Surface {
 
   // Every pixel set to the raw value, unconverted (only the format's bytes of it are kept).
   void fill(std::uint32_t raw);
+  // The same for the pixels of one rectangle (clipped to the surface).
+  void fill_rect(Rect rect, std::uint32_t raw);
 
   // Copies the source rectangle with its top-left corner at (x, y), clipped to this surface,
   // leaving this surface's pixel wherever the source pixel is the colour key (raw 0; for

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "pixels/damage.h"
 #include "pixels/pixel_format.h"
 #include "pixels/surface.h"
 
@@ -56,8 +57,11 @@ class DisplayDevice {
   // Puts the back surface on the screen with its top-left at (x, y) of the control's client
   // area, clipped to the visible part; the rest of the control shows the colour of the last
   // fill_background (the button face before the first one). Waits for the display's next
-  // vertical blank first when asked. Failures are not reported.
-  virtual void present(const Surface& back, int x, int y, VerticalBlank wait) = 0;
+  // vertical blank first when asked. Failures are not reported. `changed` tells which parts of
+  // the back surface differ from the last present's: a display that keeps what it showed may
+  // update only those, as long as the picture is the same as a present of everything.
+  virtual void present(const Surface& back, int x, int y, VerticalBlank wait,
+                       const Damage& changed) = 0;
 
   // Fills the control's area with a colour, which stays the background that every later
   // present shows around the back surface: the repaint's button face, the black of restored

@@ -18,7 +18,7 @@ class HeadlessDisplay final : public DisplayDevice, public ForegroundWindow {
   void release() override {}
   bool screen_lost() const override { return false; }
   bool restore_screen() override { return true; }
-  void present(const Surface&, int, int, VerticalBlank) override {}
+  void present(const Surface&, int, int, VerticalBlank, const Damage&) override {}
   void fill_background(Rgb) override {}
   int shown_scale() const override { return scale_; }
 

@@ -90,7 +90,8 @@ bool RendererPresenter::ensure_texture(int width, int height, PixelFormat format
   return texture_ != nullptr;
 }
 
-bool RendererPresenter::draw(const Surface& back, int x, int y, int factor, Rgb background) {
+bool RendererPresenter::draw(const Surface& back, int x, int y, int factor, Rgb background,
+                             const Damage&) {
   if (renderer_ == nullptr || !ensure_texture(back.width(), back.height(), back.format())) {
     return false;
   }

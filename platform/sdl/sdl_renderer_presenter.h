@@ -29,7 +29,8 @@ class RendererPresenter final : public WindowPresenter {
   bool ready() const override { return renderer_ != nullptr; }
   bool restore() override;
   DevicePacing pacing() const override { return pacing_; }
-  bool draw(const Surface& back, int x, int y, int factor, Rgb background) override;
+  bool draw(const Surface& back, int x, int y, int factor, Rgb background,
+            const Damage& changed) override;
   void show() override;
   void fill(Rgb color) override;
 

@@ -521,13 +521,14 @@ bool SdlWindow::restore_screen() {
   return true;
 }
 
-void SdlWindow::present(const Surface& back, int x, int y, VerticalBlank wait) {
+void SdlWindow::present(const Surface& back, int x, int y, VerticalBlank wait,
+                        const Damage& changed) {
   State& s = *state_;
   WindowPresenter& presenter = *s.presenter;
   if (!presenter.ready()) return;
   const State::Shown shown = s.shown(back.width(), back.height());
   if (!presenter.draw(back, shown.x + x * shown.factor, shown.y + y * shown.factor, shown.factor,
-                      shown.around)) {
+                      shown.around, changed)) {
     return;
   }
   s.shown_scale = shown.factor;

@@ -94,7 +94,8 @@ class SdlWindow final : public EventSource, public DisplayDevice, public Foregro
   void release() override;
   bool screen_lost() const override;
   bool restore_screen() override;
-  void present(const Surface& back, int x, int y, VerticalBlank wait) override;
+  void present(const Surface& back, int x, int y, VerticalBlank wait,
+               const Damage& changed) override;
   void fill_background(Rgb color) override;
   int shown_scale() const override;
 

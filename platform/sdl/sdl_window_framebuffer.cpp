@@ -96,7 +96,8 @@ void WindowFramebuffer::use_palette(const Palette& palette) {
   palette_stored_ = true;
 }
 
-bool WindowFramebuffer::draw(const Surface& back, int x, int y, int factor, Rgb background) {
+bool WindowFramebuffer::draw(const Surface& back, int x, int y, int factor, Rgb background,
+                             const Damage&) {
   SDL_Surface* surface = target();
   if (surface == nullptr) return false;
   const bool indexed_window = surface->format->format == SDL_PIXELFORMAT_INDEX8;

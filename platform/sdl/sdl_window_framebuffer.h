@@ -38,7 +38,8 @@ class WindowFramebuffer final : public WindowPresenter {
   bool ready() const override { return ready_; }
   bool restore() override { return ready_; }
   DevicePacing pacing() const override { return DevicePacing::NotClaimed; }
-  bool draw(const Surface& back, int x, int y, int factor, Rgb background) override;
+  bool draw(const Surface& back, int x, int y, int factor, Rgb background,
+            const Damage& changed) override;
   void show() override;
   void fill(Rgb color) override;
 

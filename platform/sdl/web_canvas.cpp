@@ -97,7 +97,7 @@ void WebCanvas::release() { state_->destroy_renderer(); }
 
 // Never waits, asked or not: the frame step runs in an animation frame, one a display refresh,
 // and the browser shows the canvas at the next refresh.
-void WebCanvas::present(const Surface& back, int x, int y, VerticalBlank) {
+void WebCanvas::present(const Surface& back, int x, int y, VerticalBlank, const Damage&) {
   State& s = *state_;
   if (s.renderer == nullptr || !s.ensure_texture(back.width(), back.height())) return;
   void* pixels = nullptr;

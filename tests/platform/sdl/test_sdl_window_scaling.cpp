@@ -161,7 +161,7 @@ TEST_F(DummyWindow, ScaledFramesAreBlocksClippedToTheWindow) {
     for (const Place& place : places) {
       WindowFramebuffer framebuffer(window_);
       ASSERT_TRUE(framebuffer.perform(DisplaySetupStep::CreateDevice, 9, 5));
-      ASSERT_TRUE(framebuffer.draw(back, place.x, place.y, place.factor, around));
+      ASSERT_TRUE(framebuffer.draw(back, place.x, place.y, place.factor, around, Damage{}));
       for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
           const int column = x - place.x;
