@@ -233,10 +233,18 @@ void convert_to_xrgb8888(const Surface& source, std::byte* destination, int dest
 
 void convert_rows_to_xrgb8888(const Surface& source, int first_row, int row_count,
                               std::byte* destination, int destination_pitch) {
-  const int width = source.width();
+  convert_rect_to_xrgb8888(source, Rect{0, first_row, source.width(), row_count}, destination,
+                           destination_pitch);
+}
+
+void convert_rect_to_xrgb8888(const Surface& source, Rect rect, std::byte* destination,
+                              int destination_pitch) {
+  const int width = rect.width;
+  const std::ptrdiff_t first_byte =
+      static_cast<std::ptrdiff_t>(rect.left) * source.bytes_per_pixel();
   const auto each_row = [&](auto convert_one_row) {
-    for (int y = 0; y < row_count; ++y) {
-      convert_one_row(source.row(first_row + y),
+    for (int y = 0; y < rect.height; ++y) {
+      convert_one_row(source.row(rect.top + y) + first_byte,
                       destination + static_cast<std::ptrdiff_t>(y) * destination_pitch);
     }
   };

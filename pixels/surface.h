@@ -131,5 +131,9 @@ void convert_to_xrgb8888(const Surface& source, std::byte* destination, int dest
 // at `destination`: screenshots convert a row at a time.
 void convert_rows_to_xrgb8888(const Surface& source, int first_row, int row_count,
                               std::byte* destination, int destination_pitch);
+// The same for one rectangle (inside the surface), its top-left pixel at `destination`: the
+// present converts only what changed.
+void convert_rect_to_xrgb8888(const Surface& source, Rect rect, std::byte* destination,
+                              int destination_pitch);
 
 }  // namespace zarvel

@@ -46,6 +46,7 @@ class RendererPresenter final : public WindowPresenter {
   int texture_height_ = 0;
   PixelFormat texture_for_ = PixelFormat::Xrgb8888;
   bool texture_takes_back_as_it_is_ = false;
+  bool texture_holds_last_ = false;  // the last frame is in the texture, whole
   DevicePacing pacing_ = DevicePacing::NotClaimed;
 };
 
