@@ -2,6 +2,7 @@
 #include "pixels/damage.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace zarvel {
 
@@ -26,11 +27,19 @@ Rect bounding(Rect a, Rect b) {
 
 namespace {
 
+std::int64_t area(Rect r) { return std::int64_t{r.width} * r.height; }
+
 bool overlap(Rect a, Rect b) {
   return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
          b.top < a.top + a.height;
 }
 
+// Two rectangles are worth one where they overlap and their bounding box is no larger than the
+// two together: a fist's old and new places. A fist crossing the title stays two rectangles
+// (their shared pixels written twice) rather than one box over everything between them.
+bool worth_merging(Rect a, Rect b) {
+  return overlap(a, b) && area(bounding(a, b)) <= area(a) + area(b);
+}
 }  // namespace
 
 void Damage::set_bounds(int width, int height) {
@@ -51,13 +60,13 @@ void Damage::add(Rect rect) {
   if (whole_) return;
   rect = clipped_to(rect, full_);
   if (is_empty(rect)) return;
-  // Merged with every rectangle it meets, again with those the merged one meets, so that the
-  // list never holds two that overlap.
+  // Merged with every rectangle worth merging with, again with those the merged one is worth
+  // merging with.
   bool merged = true;
   while (merged) {
     merged = false;
     for (std::size_t i = 0; i < count_; ++i) {
-      if (overlap(rects_[i], rect)) {
+      if (worth_merging(rects_[i], rect)) {
         rect = bounding(rects_[i], rect);
         rects_[i] = rects_[--count_];
         merged = true;

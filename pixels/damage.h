@@ -1,8 +1,10 @@
 // The parts of a surface that changed since it was last shown: a few rectangles, or the whole
 // surface. The frame step adds what it redraws (the fists' old and new places, the title, the
 // caption); whatever replaces or recolours every pixel (a new surface, a restore, a palette)
-// marks it whole. Fixed capacity: adding never allocates; overlapping rectangles merge, and when
-// there are more than the list holds it turns whole, which is always correct, only dearer.
+// marks it whole. Fixed capacity: adding never allocates; overlapping rectangles merge where
+// their bounding box costs no more than both, and when there are more than the list holds it
+// turns whole, which is always correct, only dearer. Rectangles may overlap: whoever reads the
+// list writes the same pixels twice there.
 #pragma once
 
 #include <array>
@@ -30,7 +32,7 @@ class Damage {
 
   bool whole() const { return whole_; }
   bool empty() const { return !whole_ && count_ == 0; }
-  // The changed rectangles, none overlapping another; the one full rectangle when whole.
+  // The changed rectangles; the one full rectangle when whole.
   std::span<const Rect> rects() const;
 
  private:

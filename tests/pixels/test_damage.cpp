@@ -1,4 +1,5 @@
-// The damage list: clipped to its surface, overlapping rectangles merged, whole when full.
+// The damage list: clipped to its surface, overlapping rectangles merged where it pays, whole
+// when full.
 #include "pixels/damage.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,11 @@ TEST(Damage, StartsWholeAndAddsClippedMergedRectangles) {
       {{200, 0, 10, 10}, {{0, 0, 5, 5}}},                      // outside: nothing
       {{3, 3, 0, 9}, {{0, 0, 5, 5}}},                          // empty: nothing
       {{5, 0, 5, 5}, {{0, 0, 5, 5}, {5, 0, 5, 5}}},            // touching is not overlapping
-      {{4, 4, 2, 2}, {{0, 0, 10, 6}}},                         // meets both: one bounding box
-      {{90, 40, 20, 20}, {{0, 0, 10, 6}, {90, 40, 10, 10}}},   // clipped at the far corner
+      // A small overlap whose bounding box costs more than both: kept apart.
+      {{4, 4, 2, 2}, {{0, 0, 5, 5}, {5, 0, 5, 5}, {4, 4, 2, 2}}},
+      // A place moved by a pixel: one box, then worth merging with the others too.
+      {{1, 1, 5, 5}, {{0, 0, 10, 6}}},
+      {{90, 40, 20, 20}, {{0, 0, 10, 6}, {90, 40, 10, 10}}},  // clipped at the far corner
   };
   for (const Case& c : cases) {
     damage.add(c.added);
