@@ -12,7 +12,9 @@
 #include <system_error>
 
 #include "app/frame_trace.h"
+#include "pixels/gif_recording.h"
 #include "pixels/output_file.h"
+#include "pixels/png_screenshot.h"
 #include "platform/window_settings.h"
 
 namespace zarvel {
@@ -113,11 +115,23 @@ struct Option {
   std::string_view value_name;  // empty for an option that takes no value
   std::string_view help;
   void (*apply)(CommandLine& line, std::string_view value);
+  bool names_output = false;  // its value is a file of the run
 };
 
 std::string_view file_name(std::string_view option, std::string_view value) {
   if (value.empty()) bad(option, "needs a file name");
   return value;
+}
+
+template <typename Sink>
+std::unique_ptr<FrameSink> make_sink(std::string path) {
+  return std::make_unique<Sink>(std::move(path));
+}
+
+// The row of a file made of frames: `Sink`'s constructor takes the path.
+template <typename Sink>
+void add_frame_output(CommandLine& line, std::string_view option, std::string_view text) {
+  line.frame_outputs.push_back({option, std::string(file_name(option, text)), &make_sink<Sink>});
 }
 
 constexpr Option kOptions[] = {
@@ -175,18 +189,21 @@ constexpr Option kOptions[] = {
     {"--screenshot", "", "FILE",
      "at the end, save the last drawn frame as shown (at its scale) as a PNG",
      [](CommandLine& line, std::string_view text) {
-       line.screenshot = std::string(file_name("--screenshot", text));
-     }},
+       add_frame_output<PngScreenshot>(line, "--screenshot", text);
+     },
+     true},
     {"--trace", "", "FILE", "write one JSON line for every frame step (- for standard output)",
      [](CommandLine& line, std::string_view text) {
        line.trace = std::string(file_name("--trace", text));
-     }},
+     },
+     true},
     {"--record", "", "FILE",
      "record the frames as shown as a looping animated GIF file, at the pace\n"
      "of the run; a frame of more than 256 colours is reduced to a fixed palette",
      [](CommandLine& line, std::string_view text) {
-       line.record = std::string(file_name("--record", text));
-     }},
+       add_frame_output<GifRecording>(line, "--record", text);
+     },
+     true},
     {"--help", "-h", "", "show this help and exit",
      [](CommandLine& line, std::string_view) { line.action = CommandLine::Action::ShowHelp; }},
     {"--version", "", "", "show the version and exit",
@@ -203,6 +220,35 @@ const Option* find_option(std::string_view name) {
 }
 
 }  // namespace
+
+const FrameOutput* CommandLine::frame_output(std::string_view option) const {
+  for (const FrameOutput& output : frame_outputs) {
+    if (output.option == option) return &output;
+  }
+  return nullptr;
+}
+
+std::optional<std::string> CommandLine::output(std::string_view option) const {
+  if (option == "--trace") return trace;
+  if (const FrameOutput* output = frame_output(option)) return output->path;
+  return std::nullopt;
+}
+
+std::vector<std::string_view> output_options() {
+  std::vector<std::string_view> options;
+  for (const Option& option : kOptions) {
+    if (option.names_output) options.push_back(option.name);
+  }
+  return options;
+}
+
+void set_output(CommandLine& line, std::string_view option, std::string_view path) {
+  const Option* row = find_option(option);
+  if (row == nullptr || !row->names_output) bad(option, "names no file of the run");
+  std::erase_if(line.frame_outputs,
+                [row](const FrameOutput& output) { return output.option == row->name; });
+  row->apply(line, path);
+}
 
 CommandLine parse_command_line(std::span<const std::string_view> arguments) {
   CommandLine line;
@@ -293,12 +339,12 @@ void check_distinct_outputs(const CommandLine& line) {
     OutputKey key;
   };
   std::vector<Output> outputs;
-  if (line.screenshot) outputs.push_back({"--screenshot", output_key(*line.screenshot, false)});
-  if (line.trace) {
-    outputs.push_back(
-        {"--trace", output_key(*line.trace, *line.trace == FrameTrace::kStandardOutputName)});
+  for (const std::string_view option : output_options()) {
+    const std::optional<std::string> path = line.output(option);
+    if (!path) continue;
+    const bool standard_output = option == "--trace" && *path == FrameTrace::kStandardOutputName;
+    outputs.push_back({option, output_key(*path, standard_output)});
   }
-  if (line.record) outputs.push_back({"--record", output_key(*line.record, false)});
   for (std::size_t later = 1; later < outputs.size(); ++later) {
     for (std::size_t earlier = 0; earlier < later; ++earlier) {
       if (same_output(outputs[earlier].key, outputs[later].key)) {

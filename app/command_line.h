@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "input/step_ranges.h"
+#include "pixels/frame_sink.h"
 #include "pixels/pixel_format.h"
 #include "pixels/scaling.h"
 
@@ -23,6 +25,15 @@ inline constexpr std::uint64_t kMostFrameSteps = 2'000'000'000'000;
 // The most items (single steps or ranges) a --press list may have; memory for the list grows
 // with the items, so this bounds it whatever the list covers.
 inline constexpr std::size_t kMostPressItems = 10'000;
+
+// A file of the run made of its frames as shown (--screenshot, --record): the option that
+// named it, and how its sink is made.
+struct FrameOutput {
+  std::string_view option;
+  std::string path;
+  // Makes the file; raises EOSError naming it and the reason when it cannot.
+  std::unique_ptr<FrameSink> (*make)(std::string path);
+};
 
 struct CommandLine {
   enum class Action : std::uint8_t { Run, ShowHelp, ShowVersion };
@@ -38,11 +49,22 @@ struct CommandLine {
   bool scale_given = false;      // either: the scale the window last had is not used then
   bool fullscreen = false;
   std::optional<std::uint64_t> frames;
-  std::vector<StepRange> press_steps;  // merged: ascending, no two ranges touching
-  std::optional<std::string> screenshot;
-  std::optional<std::string> trace;  // "-" for standard output
-  std::optional<std::string> record;
+  std::vector<StepRange> press_steps;      // merged: ascending, no two ranges touching
+  std::optional<std::string> trace;        // "-" for standard output
+  std::vector<FrameOutput> frame_outputs;  // in the order given, each option at most once
+
+  // The file an output option (--screenshot, --trace, --record) names, when it was given.
+  std::optional<std::string> output(std::string_view option) const;
+  const FrameOutput* frame_output(std::string_view option) const;
 };
+
+// The options that name a file of the run, in the options table's order: the order in which
+// the files are made, and checked against each other.
+std::vector<std::string_view> output_options();
+
+// Gives an output option its file as the command line would ("--record", "r.gif"): for a
+// CommandLine made without parsing (the tests').
+void set_output(CommandLine& line, std::string_view option, std::string_view path);
 
 // A bad command line; the message is one line naming the option.
 class CommandLineError : public std::runtime_error {

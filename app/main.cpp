@@ -14,7 +14,7 @@
 #include "app/form1_definition.h"
 #include "app/program.h"
 #include "base/errors.h"
-#include "platform/sdl/sdl_program_platform.h"
+#include "platform/program_platform.h"
 #include "shell/application.h"
 
 namespace {
@@ -67,10 +67,8 @@ int main(int argc, char** argv) {
   if (options.action == CommandLine::Action::ShowVersion) return print(version_text());
   try {
     const auto platform =
-        make_sdl_program_platform(options.headless ? DisplayMode::Headless : DisplayMode::Window,
-                                  {options.headless_width, options.headless_height,
-                                   options.automatic_scale ? 1 : options.scale},
-                                  kDesktopName);
+        make_program_platform(options.headless ? DisplayMode::Headless : DisplayMode::Window,
+                              {options.headless_width, options.headless_height}, kDesktopName);
     return run_program(options, *platform, form1_definition(), std::cerr);
   } catch (const std::exception& error) {
     std::cerr << start_up_error_line(error.what()) << '\n';

@@ -110,10 +110,9 @@ std::size_t buffers_for(std::size_t frame_bytes) {
 
 }  // namespace
 
-std::string write_picture_in_pictures_folder(const Surface& frame, int scale, std::time_t moment,
-                                             std::vector<std::string>& notes) {
-  PicturesFolder folder = pictures_folder(process_environment);
-  for (std::string& note : folder.notes) notes.push_back(std::move(note));
+std::string write_picture_in(const PicturesFolder& folder, const Surface& frame, int scale,
+                             std::time_t moment, std::vector<std::string>& notes) {
+  for (const std::string& note : folder.notes) notes.push_back(note);
   const std::filesystem::path path = new_picture_file(folder.path, moment);
   struct stat reserved {};
   const bool known = ::stat(path.c_str(), &reserved) == 0;
@@ -133,6 +132,13 @@ std::string write_picture_in_pictures_folder(const Surface& frame, int scale, st
     throw;
   }
   return path.string();
+}
+
+PictureWriter pictures_folder_writer(const ProgramPlatform& platform) {
+  return [&platform](const Surface& frame, int scale, std::time_t moment,
+                     std::vector<std::string>& notes) {
+    return write_picture_in(platform.pictures_folder(), frame, scale, moment, notes);
+  };
 }
 
 PictureSaver::PictureSaver(std::ostream& output, std::ostream& errors, PictureWriter writer)

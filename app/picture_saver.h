@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "pixels/surface.h"
+#include "platform/pictures_folder.h"
+#include "platform/program_platform.h"
 
 namespace zarvel {
 
@@ -26,10 +28,14 @@ namespace zarvel {
 using PictureWriter = std::function<std::string(const Surface& frame, int scale, std::time_t moment,
                                                 std::vector<std::string>& notes)>;
 
-// The writer of the picture keys: the pictures folder and a new file in it (picture_folder.h),
-// the PNG as --screenshot writes it.
-std::string write_picture_in_pictures_folder(const Surface& frame, int scale, std::time_t moment,
-                                             std::vector<std::string>& notes);
+// A picture in `folder`: a new file in it (picture_folder.h), the PNG as --screenshot writes it.
+// The folder's notes go to `notes` first.
+std::string write_picture_in(const PicturesFolder& folder, const Surface& frame, int scale,
+                             std::time_t moment, std::vector<std::string>& notes);
+
+// The writer of the picture keys: a picture in the pictures folder the platform finds for it.
+// The platform must outlive the saver.
+PictureWriter pictures_folder_writer(const ProgramPlatform& platform);
 
 // Who calls: the window's thread, and only it; the writer runs on the saving thread.
 class PictureSaver {
@@ -41,8 +47,7 @@ class PictureSaver {
 
   // Lines go to `output` (the paths saved) and `errors` (each beginning with the program's
   // name).
-  PictureSaver(std::ostream& output, std::ostream& errors,
-               PictureWriter writer = write_picture_in_pictures_folder);
+  PictureSaver(std::ostream& output, std::ostream& errors, PictureWriter writer);
   // finish() with the default wait when not done yet.
   ~PictureSaver();
   PictureSaver(const PictureSaver&) = delete;

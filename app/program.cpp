@@ -8,15 +8,15 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 #include "app/frame_trace.h"
 #include "app/picture_saver.h"
 #include "app/unit1.h"
 #include "app/window_memory.h"
 #include "base/errors.h"
-#include "pixels/gif_recording.h"
-#include "pixels/png_file.h"
-#include "shell/form_definition_reader.h"
+#include "definition/form_definition_reader.h"
+#include "pixels/frame_sink.h"
 
 namespace zarvel {
 namespace {
@@ -31,14 +31,13 @@ void report_file_error(const std::exception& error, std::ostream& errors) {
 // written on the saver's own thread, so that no file (nor a burst of presses) holds the
 // animation up. A failure is one line on the errors, and the toy goes on (a box would stop it
 // for a picture).
-void save_window_picture(TForm1& form, const DisplayDevice& display, PictureSaver& saver,
-                         std::ostream& errors) {
+void save_window_picture(TForm1& form, PictureSaver& saver, std::ostream& errors) {
   const TDirectDrawSurface* back = form.DXDraw1.Surface();
   if (back == nullptr) {
     errors << kProgramName << ": No frame was drawn, so there is no picture to save." << std::endl;
     return;
   }
-  saver.save(back->pixels(), display.shown_scale(), std::time(nullptr));
+  saver.save(back->pixels(), form.DXDraw1.shown_scale(), std::time(nullptr));
 }
 
 // The platform's events as the message loop takes them, with the saved pictures reported
@@ -66,9 +65,8 @@ class EventsReportingPictures final : public EventSource {
 // The window's messages that are not the application's own go to the drawing surface.
 class MainWindowEvents final : public WindowEventHandler {
  public:
-  MainWindowEvents(TForm1& form, const DisplayDevice& display, PictureSaver& pictures,
-                   std::ostream& errors)
-      : form_(form), display_(display), pictures_(pictures), errors_(errors) {}
+  MainWindowEvents(TForm1& form, PictureSaver& pictures, std::ostream& errors)
+      : form_(form), pictures_(pictures), errors_(errors) {}
   void handle(const WindowEvent& event) override {
     switch (event.kind) {
       case WindowEventKind::Resized:
@@ -78,7 +76,7 @@ class MainWindowEvents final : public WindowEventHandler {
         form_.DXDraw1.repaint();
         break;
       case WindowEventKind::PictureRequested:
-        save_window_picture(form_, display_, pictures_, errors_);
+        save_window_picture(form_, pictures_, errors_);
         break;
       default:
         break;  // minimising keeps the size; moves show at the next present
@@ -87,7 +85,6 @@ class MainWindowEvents final : public WindowEventHandler {
 
  private:
   TForm1& form_;
-  const DisplayDevice& display_;
   PictureSaver& pictures_;
   std::ostream& errors_;
 };
@@ -107,52 +104,51 @@ int start_up_error(const std::exception& error, ProgramPlatform& platform, std::
   return 1;
 }
 
-// The files a run writes, made before anything else, so that a path that cannot be written
-// ends the program at once instead of after the whole run. They outlive the form, which writes
-// the trace and the recording; they are finished at the end.
+// The files a run writes, made before anything else in the options' order, so that a path
+// that cannot be written ends the program at once instead of after the whole run. They outlive
+// the form, which writes the trace and hands the frames to the sinks; they are finished at the
+// end.
 struct RunFiles {
-  std::optional<PngFile> screenshot;
   std::optional<FrameTrace> trace;
-  std::optional<GifRecording> recording;
+  std::vector<std::unique_ptr<FrameSink>> sinks;  // the files made of frames
+
+  void make(const CommandLine& options) {
+    for (const std::string_view option : output_options()) {
+      if (option == "--trace") {
+        if (options.trace) trace.emplace(*options.trace);
+      } else if (const FrameOutput* output = options.frame_output(option)) {
+        sinks.push_back(output->make(output->path));
+      }
+    }
+  }
+  std::vector<FrameSink*> sinks_for_the_form() const {
+    std::vector<FrameSink*> held;
+    for (const std::unique_ptr<FrameSink>& sink : sinks) held.push_back(sink.get());
+    return held;
+  }
 };
 
-// The run's files at its end: the last drawn frame as a PNG (at the scale it was shown at), the
-// recording's last frame, and the trace closed. Each is finished and reported on its own, so
-// one failing never hides the others, and then let go, so that a second call does nothing.
-// Returns false, after a line on `errors` for each, when one of them could not be written.
-bool save_run_files(RunFiles& files, TForm1& form, const DisplayDevice& display,
-                    std::ostream& errors) {
+// The run's files at its end: each sink finished with the frame on show (at the scale it was
+// shown at), then the trace closed. Each is finished and reported on its own, so one failing
+// never hides the others; they are kept, since the form holds them until it goes, and
+// finishing them again does nothing. Returns false, after a line on `errors` for each, when one
+// of them could not be written.
+bool save_run_files(RunFiles& files, TForm1& form, std::ostream& errors) {
   bool saved = true;
-  if (files.screenshot) {
+  const auto close = [&](auto&& how) {
     try {
-      if (const TDirectDrawSurface* back = form.DXDraw1.Surface()) {
-        files.screenshot->write(back->pixels(), display.shown_scale());
-      } else {
-        files.screenshot->discard();
-        throw EOSError("No frame was drawn, so there is no screenshot for " +
-                       files.screenshot->path());
-      }
-    } catch (const std::exception& error) {
-      report_file_error(error, errors);
-      saved = false;
-    }
-    files.screenshot.reset();
-  }
-  // The recording and the trace are closed but kept, since the form holds them until it goes;
-  // closing them again does nothing.
-  const auto close = [&](auto& file, auto&& how) {
-    if (!file) return;
-    try {
-      how(*file);
+      how();
     } catch (const std::exception& error) {
       report_file_error(error, errors);
       saved = false;
     }
   };
-  close(files.recording, [&form](GifRecording& recording) {
-    recording.finish(form.recording_time());
-  });
-  close(files.trace, [](FrameTrace& trace) { trace.close(); });
+  const TDirectDrawSurface* back = form.DXDraw1.Surface();
+  const ShownFrame last{back != nullptr ? &back->pixels() : nullptr, form.DXDraw1.shown_scale()};
+  for (const std::unique_ptr<FrameSink>& sink : files.sinks) {
+    close([&] { sink->finish(form.recording_time(), last); });
+  }
+  if (files.trace) close([&] { files.trace->close(); });
   return saved;
 }
 
@@ -160,8 +156,8 @@ bool save_run_files(RunFiles& files, TForm1& form, const DisplayDevice& display,
 class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
  public:
   SaveFilesOnDisplayLoss(RunFiles& files, const std::unique_ptr<TForm1>& form,
-                         PictureSaver& pictures, ProgramPlatform& platform, std::ostream& errors)
-      : files_(files), form_(form), pictures_(pictures), platform_(platform), errors_(errors) {}
+                         PictureSaver& pictures, std::ostream& errors)
+      : files_(files), form_(form), pictures_(pictures), errors_(errors) {}
   void display_lost(std::string_view reason) noexcept override {
     try {
       errors_ << kProgramName << ": " << with_full_stop(reason) << std::endl;
@@ -171,15 +167,14 @@ class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
       pictures_.finish();
     } catch (...) {
     }
-    // The display device's scale is a number the window keeps: asking it calls no display.
-    if (form_) save_run_files(files_, *form_, platform_.display(), errors_);
+    // The scale of the last shown frame is a number the surface keeps: no display is asked.
+    if (form_) save_run_files(files_, *form_, errors_);
   }
 
  private:
   RunFiles& files_;
   const std::unique_ptr<TForm1>& form_;
   PictureSaver& pictures_;
-  ProgramPlatform& platform_;
   std::ostream& errors_;
 };
 
@@ -239,9 +234,9 @@ class ProgramRun final : public MessageLoop {
   ProgramRun(ProgramPlatform& platform, std::ostream& errors, std::ostream& output)
       : platform_(platform),
         errors_(errors),
-        pictures_(output, errors),
+        pictures_(output, errors, pictures_folder_writer(platform)),
         application_(platform.error_box(), errors),
-        on_display_loss_(files_, form_, pictures_, platform, errors) {
+        on_display_loss_(files_, form_, pictures_, errors) {
     application_.Title = std::string(kApplicationTitle);
     application_.ProgramName = std::string(kProgramName);
   }
@@ -249,9 +244,7 @@ class ProgramRun final : public MessageLoop {
   // Everything up to the first showing. An exit code when that ended the program already.
   std::optional<int> start(const CommandLine& options, std::string_view definition_text) {
     try {
-      if (options.screenshot) files_.screenshot.emplace(*options.screenshot);
-      if (options.trace) files_.trace.emplace(*options.trace);
-      if (options.record) files_.recording.emplace(*options.record);
+      files_.make(options);
     } catch (const std::exception& error) {
       report_file_error(error, errors_);
       return 1;
@@ -266,7 +259,7 @@ class ProgramRun final : public MessageLoop {
       platform_.open_window(settings);
       form_ = std::make_unique<TForm1>(definition, platform_, application_, options,
                                        files_.trace ? &*files_.trace : nullptr,
-                                       files_.recording ? &*files_.recording : nullptr);
+                                       files_.sinks_for_the_form());
     } catch (const std::exception& error) {
       form_.reset();
       return start_up_error(error, platform_, errors_);
@@ -282,7 +275,7 @@ class ProgramRun final : public MessageLoop {
     } catch (const std::exception& error) {
       application_.show_exception(error);
     }
-    window_.emplace(*form_, platform_.display(), pictures_, errors_);
+    window_.emplace(*form_, pictures_, errors_);
     events_.emplace(platform_.events(), pictures_);
     return std::nullopt;
   }
@@ -294,8 +287,7 @@ class ProgramRun final : public MessageLoop {
   int finish() override {
     // The pictures of the last presses are written before the run's own files.
     pictures_.finish();
-    const int exit_code =
-        save_run_files(files_, *form_, platform_.display(), errors_) ? 0 : 1;
+    const int exit_code = save_run_files(files_, *form_, errors_) ? 0 : 1;
     remembered_.save(platform_.window_choice(), errors_);
     platform_.set_display_loss_handler(nullptr);
     window_.reset();

@@ -7,14 +7,13 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "base/program_name.h"
 #include "platform/program_platform.h"
 
 namespace zarvel {
 
 // The application's title: the caption of every error box.
 inline constexpr std::string_view kApplicationTitle = "zarvel!";
-// The program's name, which begins every line it prints on standard error.
-inline constexpr std::string_view kProgramName = "zarvel";
 inline constexpr std::string_view kStartUpErrorCaption = "Application Error";
 // The name of the installed desktop entry (zarvel.desktop), its icons and its AppStream
 // metadata; the window's class is given this name, which the entry's StartupWMClass holds.

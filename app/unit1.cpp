@@ -1,6 +1,9 @@
 // The main window's making, its set-up handler and its frame step.
 #include "app/unit1.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "base/errors.h"
 #include "media/picture_record.h"
 #include "pixels/picture_icon.h"
@@ -39,7 +42,7 @@ KeyboardDevice* TForm1::keyboard_for_input(ProgramPlatform& platform, const Comm
 }
 
 TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform, TApplication& application,
-               const CommandLine& options, FrameTrace* trace, GifRecording* recording)
+               const CommandLine& options, FrameTrace* trace, std::vector<FrameSink*> sinks)
     : DXDraw1(platform.display(), platform.text_renderer(), kPixelsPerInch),
       DXTimer1(application, platform.clock()),
       DXInput1(properties_of(definition, "DXInput1"), keyboard_for_input(platform, options),
@@ -49,10 +52,9 @@ TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform, TAppli
       seed_(options.seed),
       frames_(options.frames),
       trace_(trace),
-      recording_(recording),
+      sinks_(std::move(sinks)),
       clock_(platform.clock()),
       headless_(options.headless),
-      display_(platform.display()),
       scripted_keyboard_(platform.keyboard(), options.press_steps, [this] { return frame_step_; }) {
   // The components' own settings, in stored order.
   DXDraw1.chosen_format = options.pixel_format;
@@ -61,9 +63,9 @@ TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform, TAppli
   DXTimer1.load(properties_of(definition, "DXTimer1"));
   DXSound1.load(properties_of(definition, "DXSound1"));
   DXWaveList1.load(properties_of(definition, "DXWaveList1"));
-  if (DXImageList1.Items.size() < kPictureCount) {
+  if (DXImageList1.Count() < kPictureCount) {
     throw EReadError("DXImageList1 needs " + std::to_string(kPictureCount) + " pictures, not " +
-                     std::to_string(DXImageList1.Items.size()));
+                     std::to_string(DXImageList1.Count()));
   }
   if (DXWaveList1.Count() < kSoundCount) {
     throw EReadError("DXWaveList1 needs " + std::to_string(kSoundCount) + " sounds, not " +
@@ -78,7 +80,7 @@ TForm1::TForm1(const StoredObject& definition, ProgramPlatform& platform, TAppli
   DXTimer1.OnTimer = [this](TDXTimer& sender, std::int32_t lag_count) {
     DXTimer1Timer(sender, lag_count);
   };
-  platform.set_window_icon(icon_from_picture(DXImageList1.Items[2].picture));
+  platform.set_window_icon(icon_from_picture(DXImageList1.Items(2).picture));
 
   // Loading complete, the components in stored order.
   DXDraw1.loaded();
@@ -131,11 +133,11 @@ void TForm1::DXTimer1Timer(TDXTimer&, std::int32_t) {
     record.phase = frame.phase;
     record.alpha = frame.alpha;
     record.fists = &scene.Fists;
-    if (recording_ != nullptr) {
-      if (const TDirectDrawSurface* back = DXDraw1.Surface()) {
-        // Drawn in this step, so shown from the end of the steps before.
-        recording_->add_frame(back->pixels(), recording_time_after(frame_step_ - 1),
-                              display_.shown_scale());
+    if (const TDirectDrawSurface* back = DXDraw1.Surface(); back != nullptr && !sinks_.empty()) {
+      // Drawn in this step, so shown from the end of the steps before.
+      const std::uint32_t shown_from = recording_time_after(frame_step_ - 1);
+      for (FrameSink* sink : sinks_) {
+        sink->add_frame(back->pixels(), shown_from, DXDraw1.shown_scale());
       }
     }
   }
@@ -143,8 +145,9 @@ void TForm1::DXTimer1Timer(TDXTimer&, std::int32_t) {
   record.height = DXDraw1.SurfaceHeight();
   if (trace_) trace_->write(record);
   // A file of the run that can take no more ends the run at once: the rest would be lost.
-  const bool file_failed =
-      (trace_ != nullptr && trace_->failed()) || (recording_ != nullptr && recording_->failed());
+  const bool file_failed = (trace_ != nullptr && trace_->failed()) ||
+                           std::any_of(sinks_.begin(), sinks_.end(),
+                                       [](const FrameSink* sink) { return sink->failed(); });
   if (file_failed || (frames_ && frame_step_ >= *frames_)) application_.terminate();
 }
 

@@ -7,20 +7,21 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/frame_trace.h"
 #include "base/random_generator.h"
+#include "definition/stored_object.h"
 #include "display/dx_draw.h"
 #include "display/dx_image_list.h"
 #include "input/dx_input.h"
 #include "input/scripted_keyboard.h"
-#include "pixels/gif_recording.h"
+#include "pixels/frame_sink.h"
 #include "platform/program_platform.h"
 #include "scene/scene.h"
 #include "shell/application.h"
 #include "shell/dx_timer.h"
-#include "shell/stored_object.h"
 #include "sound/dx_sound.h"
 #include "sound/dx_wave_list.h"
 
@@ -44,11 +45,11 @@ class TForm1 final : public ActivationListener {
   // made and given its stored settings, the links resolved, every component told that loading
   // is complete, then OnCreate. An error before OnCreate escapes (it ends the start-up); one
   // from FormCreate is shown in the error box and creation goes on. Each frame step writes its
-  // line to `trace`, and each drawn frame goes to `recording`, when there is one (the caller
+  // line to `trace`, when there is one, and each drawn frame goes to every sink (the caller
   // owns them and finishes them).
   TForm1(const StoredObject& definition, ProgramPlatform& platform, TApplication& application,
          const CommandLine& options, FrameTrace* trace = nullptr,
-         GifRecording* recording = nullptr);
+         std::vector<FrameSink*> sinks = {});
   ~TForm1() override;
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -70,8 +71,8 @@ class TForm1 final : public ActivationListener {
   // The window has been shown: the client area's size, then the surface's set-up.
   void shown(int client_width, int client_height);
   std::uint64_t frame_steps() const { return frame_step_; }
-  // The time on the recording's clock after the steps so far: the time at which the run's
-  // recording is finished.
+  // The time on the sinks' clock after the steps so far: the time at which the run's sinks
+  // are finished.
   std::uint32_t recording_time() const { return recording_time_after(frame_step_); }
 
   void application_activated() override;
@@ -80,7 +81,7 @@ class TForm1 final : public ActivationListener {
  private:
   // The keyboard DXInput1 reads: the platform's, or with --press the scripted one.
   KeyboardDevice* keyboard_for_input(ProgramPlatform& platform, const CommandLine& options);
-  // The recording's clock, in milliseconds, once `steps` frame steps are done: the frame
+  // The sinks' clock, in milliseconds, once `steps` frame steps are done: the frame
   // timer's in a window; in a headless run, which steps as fast as it can, the time those steps
   // take in a window at 60 Hz (a 60th of a second each, rounded from the start).
   std::uint32_t recording_time_after(std::uint64_t steps) const;
@@ -89,10 +90,9 @@ class TForm1 final : public ActivationListener {
   std::optional<std::uint32_t> seed_;  // the time of day when not chosen
   std::optional<std::uint64_t> frames_;
   FrameTrace* trace_;
-  GifRecording* recording_;
-  const MillisecondClock& clock_;  // the frame timer's, which times the recording's frames
-  bool headless_;                  // then the recording is timed by the steps instead
-  const DisplayDevice& display_;   // which tells the scale the recorded frames are shown at
+  std::vector<FrameSink*> sinks_;
+  const MillisecondClock& clock_;  // the frame timer's, which times the sinks' frames
+  bool headless_;                  // then the frames are timed by the steps instead
   std::uint64_t frame_step_ = 0;
   // The real keyboard joined with the scripted Space key of --press; made for every run, read
   // only when steps are listed. DXInput1 keeps its address and first reads it at loading, in

@@ -48,6 +48,7 @@ using EDirectSoundError = NamedException<"EDirectSoundError">;
 using EDXSoundError = NamedException<"EDXSoundError">;
 using EReadError = NamedException<"EReadError">;
 using EOSError = NamedException<"EOSError">;
+using EListError = NamedException<"EListError">;
 
 // "%s" replaced by the argument: the formats of the platform's messages.
 inline std::string format_message(std::string_view format, std::string_view argument) {

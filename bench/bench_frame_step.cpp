@@ -5,13 +5,13 @@
 
 #include "app/form1_definition.h"
 #include "bench/bench_sizes.h"
+#include "definition/form_definition_reader.h"
 #include "display/dx_draw.h"
 #include "display/dx_image_list.h"
 #include "media/picture_record.h"
 #include "platform/fake/fake_events.h"
 #include "platform/headless_display.h"
 #include "scene/scene.h"
-#include "shell/form_definition_reader.h"
 
 namespace zarvel {
 namespace {

@@ -18,8 +18,8 @@ constexpr Rgb kSystemColorsLow[2] = {{192, 220, 192}, {166, 202, 240}};   // ent
 constexpr Rgb kSystemColorsHigh[2] = {{255, 251, 240}, {160, 160, 164}};  // entries 246, 247
 
 // The system palette as a colour table: what both of the surface's tables hold at first.
-ColorTable system_color_table() {
-  ColorTable table{};
+FullColorTable system_color_table() {
+  FullColorTable table{};
   const auto put = [&table](std::size_t at, Rgb c) { table[at] = {c.blue, c.green, c.red, 0}; };
   for (std::size_t i = 0; i < 8; ++i) {
     put(i, kStandardColors[i].color);
@@ -74,10 +74,10 @@ PixelFormat TDXDraw::surface_format() const {
   return chosen_format.value_or(display_.screen_format());
 }
 
-Palette TDXDraw::palette_from(const zarvel::ColorTable& table) const {
+Palette TDXDraw::palette_from(const FullColorTable& table) const {
   // Entries 10 to 245 come from the table; the system keeps the others.
   Palette palette{};
-  const zarvel::ColorTable system = system_color_table();
+  const FullColorTable system = system_color_table();
   for (std::size_t i = 0; i < palette.size(); ++i) {
     const ColorTableEntry& entry = (i < 10 || i >= 246) ? system[i] : table[i];
     palette[i] = {entry.red, entry.green, entry.blue};
@@ -249,7 +249,9 @@ void TDXDraw::present(VerticalBlank wait) {
   // Centred in the control (halved toward zero) when the surface is smaller than it.
   const int x = center_ ? (control_width_ - surface_width_) / 2 : 0;
   const int y = center_ ? (control_height_ - surface_height_) / 2 : 0;
-  display_.present(back_->pixels(), x, y, wait, damage_);
+  if (const int scale = display_.present(back_->pixels(), x, y, wait, damage_); scale > 0) {
+    shown_scale_ = scale;
+  }
   damage_.clear();
 }
 

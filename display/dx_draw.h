@@ -10,12 +10,12 @@
 #include <optional>
 #include <vector>
 
+#include "definition/stored_object.h"
 #include "display/direct_draw_surface.h"
 #include "display/surface_canvas.h"
 #include "pixels/damage.h"
 #include "pixels/picture.h"
 #include "platform/display_device.h"
-#include "shell/stored_object.h"
 
 namespace zarvel {
 
@@ -66,8 +66,8 @@ class TDXDraw {
 
   // The current and the default colour table, and the palette made from them for 8-bit
   // surfaces (the system's reserved entries 0-9 and 246-255 kept).
-  zarvel::ColorTable ColorTable{};
-  zarvel::ColorTable DefColorTable{};
+  FullColorTable ColorTable{};
+  FullColorTable DefColorTable{};
   void UpdatePalette();
   const Palette& palette() const { return palette_in_force_; }
 
@@ -111,6 +111,11 @@ class TDXDraw {
   // step's back (a new surface, a restore): the frame step redraws everything when it moved.
   std::uint64_t contents_generation() const { return contents_generation_; }
 
+  // The scale the display said the last shown frame took (each surface pixel a block of that
+  // many screen pixels a side; 1 before the first): the scale at which screenshots and
+  // recordings save the frame, as it was shown.
+  int shown_scale() const { return shown_scale_; }
+
   // Lost is Ready with the screen's memory gone, which the display reports: it can happen at
   // any moment, so it is not kept here but asked for.
   DrawState state() const;
@@ -125,7 +130,7 @@ class TDXDraw {
   // Flip's and the repaint's present.
   void present(VerticalBlank wait);
   void notify(DrawNotification notification);
-  Palette palette_from(const zarvel::ColorTable& table) const;
+  Palette palette_from(const FullColorTable& table) const;
   void require(DisplaySetupStep step);
 
   DisplayDevice& display_;
@@ -150,6 +155,7 @@ class TDXDraw {
   Palette palette_in_force_{};
   Damage damage_;
   std::uint64_t contents_generation_ = 0;
+  int shown_scale_ = 1;
 };
 
 }  // namespace zarvel

@@ -30,7 +30,7 @@ Rgb color_property(const std::vector<StoredProperty>& properties, std::string_vi
 
 void TDXImageList::load(const std::vector<StoredProperty>& properties,
                         const PictureReader& read_picture) {
-  Items.clear();
+  Clear();
   for (const StoredItem& stored : collection_property(properties, "Items")) {
     TPictureCollectionItem item;
     const std::vector<StoredProperty>& p = stored.properties;
@@ -41,9 +41,26 @@ void TDXImageList::load(const std::vector<StoredProperty>& properties,
     item.Transparent = boolean_property(p, "Transparent", true);
     item.TransparentColor = color_property(p, "TransparentColor", clBlack);
     item.picture = read_picture(binary_property(p, "Picture.Data"));
-    Items.push_back(std::move(item));
+    Add(std::move(item));
   }
 }
+
+TPictureCollectionItem& TDXImageList::Items(std::size_t index) {
+  if (index >= items_.size()) {
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  }
+  return items_[index];
+}
+
+const TPictureCollectionItem& TDXImageList::Items(std::size_t index) const {
+  return const_cast<TDXImageList&>(*this).Items(index);
+}
+
+TPictureCollectionItem& TDXImageList::Add(TPictureCollectionItem item) {
+  return items_.emplace_back(std::move(item));
+}
+
+void TDXImageList::Clear() { items_.clear(); }
 
 TDXImageList::~TDXImageList() {
   if (draw_ != nullptr) draw_->remove_listener(*this);
@@ -61,13 +78,13 @@ void TDXImageList::dxdraw_destroyed(TDXDraw& sender) {
 }
 
 void TDXImageList::make_drawables(const TDXDraw& draw) {
-  for (TPictureCollectionItem& item : Items) {
+  for (TPictureCollectionItem& item : items_) {
     item.make_drawable(draw.surface_format(), draw.palette());
   }
 }
 
 void TDXImageList::drop_drawables() {
-  for (TPictureCollectionItem& item : Items) item.drop_drawable();
+  for (TPictureCollectionItem& item : items_) item.drop_drawable();
 }
 
 void TDXImageList::dxdraw_notify(TDXDraw& sender, DrawNotification notification) {

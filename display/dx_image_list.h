@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
+#include "definition/stored_object.h"
 #include "display/dx_draw.h"
 #include "display/picture_collection_item.h"
-#include "shell/stored_object.h"
 
 namespace zarvel {
 
@@ -30,14 +30,22 @@ class TDXImageList final : public DrawListener {
   // The `DXDraw` link, resolved once the definition has been read.
   void link(TDXDraw& draw);
 
-  std::vector<TPictureCollectionItem> Items;
+  // The item at `index`; raises EListError "List index out of bounds (n)" for any other.
+  TPictureCollectionItem& Items(std::size_t index);
+  const TPictureCollectionItem& Items(std::size_t index) const;
+  std::size_t Count() const { return items_.size(); }
+  // Adds an item at the end (the stored items when loading) and gives it back.
+  TPictureCollectionItem& Add(TPictureCollectionItem item);
+  void Clear();
+
   // Built from the items' colours at scene set-up.
-  zarvel::ColorTable ColorTable{};
+  FullColorTable ColorTable{};
 
   void dxdraw_notify(TDXDraw& sender, DrawNotification notification) override;
   void dxdraw_destroyed(TDXDraw& sender) override;
 
  private:
+  std::vector<TPictureCollectionItem> items_;
   TDXDraw* draw_ = nullptr;
   void make_drawables(const TDXDraw& draw);
   void drop_drawables();

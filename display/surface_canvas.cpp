@@ -1,7 +1,6 @@
 // Text on a surface: the renderer's cached mask blitted in the font colour.
 #include "display/surface_canvas.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -71,20 +70,15 @@ void TDirectDrawSurfaceCanvas::TextOut(int x, int y, std::string_view text) {
   const std::uint32_t ink = raw_for_color(format, pixels.palette(), Font.Color);
   const std::uint32_t paper = solid ? raw_for_color(format, pixels.palette(), Brush.Color) : 0;
 
-  // The part of the mask that lies on the surface, worked out in 64 bits so that no position
-  // overflows; empty when the text is wholly off the surface.
-  const auto clip = [](int at, int mask_size, int surface_size, int& first, int& end) {
-    first = static_cast<int>(std::clamp<std::int64_t>(-std::int64_t{at}, 0, mask_size));
-    end = static_cast<int>(
-        std::clamp<std::int64_t>(std::int64_t{surface_size} - at, first, mask_size));
-  };
-  int left = 0;
-  int right = 0;
-  int top = 0;
-  int bottom = 0;
-  clip(x, mask.width, pixels.width(), left, right);
-  clip(y, mask.height, pixels.height(), top, bottom);
-  if (left == right || top == bottom) return;
+  // The part of the mask that lies on the surface, in the mask's own columns and rows; none
+  // when the text is wholly off the surface.
+  const Rect on_surface =
+      Rect{x, y, mask.width, mask.height}.intersected({0, 0, pixels.width(), pixels.height()});
+  if (on_surface.empty()) return;
+  const int left = on_surface.left - x;
+  const int top = on_surface.top - y;
+  const int right = left + on_surface.width;
+  const int bottom = top + on_surface.height;
   if (solid) {
     text_rows_of_format<CellFill::InkAndPaper>(mask, pixels, x, y, left, top, right, bottom, ink,
                                                paper);

@@ -40,8 +40,9 @@ bool within_limits(const zarvel::CommandLine& line) {
     // Merged: ascending, with a gap between any two.
     if (i > 0 && range.first <= line.press_steps[i - 1].last + 1) return false;
   }
-  for (const auto* file : {&line.screenshot, &line.trace, &line.record}) {
-    if (*file && (*file)->empty()) return false;
+  for (const std::string_view option : zarvel::output_options()) {
+    const std::optional<std::string> file = line.output(option);
+    if (file && file->empty()) return false;
   }
   return !(line.fullscreen && line.headless);
 }

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/picture_folder.h"
+#include "platform/linux/xdg_pictures_folder.h"
 
 namespace {
 

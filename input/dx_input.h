@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "definition/stored_object.h"
 #include "input/input_state.h"
 #include "platform/foreground.h"
 #include "platform/joystick_device.h"
 #include "platform/keyboard_device.h"
-#include "shell/stored_object.h"
 
 namespace zarvel {
 

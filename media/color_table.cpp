@@ -26,8 +26,8 @@ bool offers_colors(const Picture& picture) {
 
 }  // namespace
 
-ColorTable build_color_table(std::span<const Picture* const> pictures) {
-  ColorTable table{};
+FullColorTable build_color_table(std::span<const Picture* const> pictures) {
+  FullColorTable table{};
   std::array<bool, kColorCount> used{};
   for (std::size_t i = 0; i < kLowFixed; ++i) {
     table[i] = fixed_color(i);

@@ -14,6 +14,6 @@ namespace zarvel {
 // free entry, and one that finds no free entry is dropped. Once a picture has left no entry
 // free, the remaining pictures are not looked at.
 // The pointers must not be null.
-ColorTable build_color_table(std::span<const Picture* const> pictures);
+FullColorTable build_color_table(std::span<const Picture* const> pictures);
 
 }  // namespace zarvel

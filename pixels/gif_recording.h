@@ -20,15 +20,16 @@
 // say (655.35 s) is written again for the rest.
 //
 // Size: the recording has the size of its first frame as shown (each pixel a block of the
-// scale it is shown at); it starts with the first frame that has pixels. A later frame of another size (the window was resized or scaled) is
-// drawn from the top-left corner, cut off where it is larger and padded with black where it is
-// smaller.
+// scale it is shown at); it starts with the first frame that has pixels. A later frame of another
+// size (the window was resized or scaled) is drawn from the top-left corner, cut off where it is
+// larger and padded with black where it is smaller.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "pixels/frame_sink.h"
 #include "pixels/surface.h"
 
 namespace zarvel {
@@ -36,17 +37,17 @@ namespace zarvel {
 // The shortest delay written, in hundredths of a second: the shortest browsers honour.
 inline constexpr int kShortestGifDelay = 2;
 
-class GifRecording {
+class GifRecording final : public FrameSink {
  public:
   // Makes the new file beside the old one (see OutputFile), which it replaces when finished;
   // raises EOSError naming the file and the reason when it cannot.
   explicit GifRecording(std::string path);
   // A recording never finished is removed; the old file stays.
-  ~GifRecording();
+  ~GifRecording() override;
   GifRecording(const GifRecording&) = delete;
   GifRecording& operator=(const GifRecording&) = delete;
 
-  const std::string& path() const;
+  const std::string& path() const override;
   // The frames the recording holds so far (drawn frames that merged into another not counted).
   std::uint64_t frames() const;
 
@@ -59,14 +60,17 @@ class GifRecording {
   // tells. Allocates nothing once the first frame has set the
   // recording up, except row buffers that grow for a frame wider than all before it; giflib
   // itself copies each frame's palette (one small block, freed with the next frame's).
-  void add_frame(const Surface& frame, std::uint32_t now_ms, int scale = 1) noexcept;
+  void add_frame(const Surface& frame, std::uint32_t now_ms, int scale = 1) noexcept override;
   // Whether a frame could not be written: the run should end, since the rest would be lost.
-  bool failed() const;
+  bool failed() const override;
 
   // Writes the last frame, shown until `now_ms` (on the clock of add_frame), and closes the
   // file. Raises EOSError naming the file and the reason when any of it could not be written,
-  // or when no frame was recorded, and removes the file then. Later calls, and frames added after it, do nothing.
+  // or when no frame was recorded, and removes the file then. Later calls, and frames added after
+  // it, do nothing.
   void finish(std::uint32_t now_ms);
+  // As a sink: the frame on show at the end is the last one added already.
+  void finish(std::uint32_t now_ms, ShownFrame) override { finish(now_ms); }
 
   // Closes and removes the file: the run has nothing to save.
   void discard();

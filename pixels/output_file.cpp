@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -32,15 +33,24 @@ constexpr int kNameTries = 100;
   throw EOSError(cannot_write(path, error));
 }
 
+// The last separator of a path: '/', and on Windows '\\' as well.
+std::size_t last_separator(const std::string& path) {
+#ifdef _WIN32
+  return path.find_last_of("/\\");
+#else
+  return path.rfind('/');
+#endif
+}
+
 std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = last_separator(path);
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
 
 std::string name_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = last_separator(path);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -145,7 +155,18 @@ OutputPlace find_output_place(const std::string& path) {
 
 bool same_output_place(const OutputPlace& one, const OutputPlace& other) {
   if (one.exists != other.exists || one.character_device || other.character_device) return false;
+#ifdef _WIN32
+  // Windows' C runtime numbers no files: there the file's full path tells, whatever the case of
+  // its letters (no links are followed there).
+  const auto folded = [](std::string text) {
+    for (char& letter : text)
+      letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    return text;
+  };
+  if (one.exists) return one.device == other.device && folded(one.file) == folded(other.file);
+#else
   if (one.exists) return one.device == other.device && one.inode == other.inode;
+#endif
   return one.file == other.file;
 }
 

@@ -20,8 +20,9 @@ struct ColorTableEntry {
   friend constexpr bool operator==(ColorTableEntry, ColorTableEntry) = default;
 };
 
-// 256 entries, 1,024 bytes: the image list's and the drawing surface's colour tables.
-using ColorTable = std::array<ColorTableEntry, 256>;
+// 256 entries, 1,024 bytes: a full colour table, as the image list and the drawing surface hold
+// it (a picture holds only as many entries as its bits can index).
+using FullColorTable = std::array<ColorTableEntry, 256>;
 
 struct Picture {
   PictureClass picture_class = PictureClass::Dib;

@@ -1,6 +1,8 @@
 // Colour conversions that need a palette.
 #include "pixels/pixel_format.h"
 
+#include <string>
+
 namespace zarvel {
 
 std::uint8_t nearest_palette_index(const Palette& palette, Rgb color) {
@@ -27,6 +29,11 @@ std::uint32_t raw_for_color(PixelFormat format, const Palette& palette, Rgb colo
 
 Rgb displayed_color(PixelFormat format, const Palette& palette, std::uint32_t raw) {
   return traits(format).indexed ? palette[raw & 0xFF] : unpack_rgb(format, raw);
+}
+
+void throw_format_mismatch(PixelFormat source, PixelFormat destination) {
+  throw PixelFormatMismatch("draw between pixel formats: " + std::string(traits(source).name) +
+                            " onto " + std::string(traits(destination).name));
 }
 
 }  // namespace zarvel

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string_view>
 
 namespace zarvel {
@@ -99,5 +100,19 @@ std::uint32_t raw_for_color(PixelFormat format, const Palette& palette, Rgb colo
 
 // The colour a raw value shows in a format (through the palette for indexed surfaces).
 Rgb displayed_color(PixelFormat format, const Palette& palette, std::uint32_t raw);
+
+// A draw between surfaces of two pixel formats. The program never asks for one (every
+// drawable is made in the format of the surface it is drawn on), so it is a mistake in the
+// caller: every draw that meets one raises this, naming both formats, and draws nothing.
+class PixelFormatMismatch : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+[[noreturn]] void throw_format_mismatch(PixelFormat source, PixelFormat destination);
+// Raises PixelFormatMismatch when the formats differ: "draw between pixel formats: 5-6-5 onto
+// 32-bit".
+inline void require_same_format(PixelFormat source, PixelFormat destination) {
+  if (source != destination) throw_format_mismatch(source, destination);
+}
 
 }  // namespace zarvel

@@ -189,27 +189,21 @@ void Surface::fill_rect(Rect rect, std::uint32_t raw) {
 }
 
 void Surface::draw_keyed(const Surface& source, Rect source_rect, int x, int y) {
-  if (source.format() != format_) throw std::invalid_argument("draw between pixel formats");
-  // Keep the source rectangle inside the source, then clip the destination to this surface.
-  int left = std::max(source_rect.left, 0);
-  int top = std::max(source_rect.top, 0);
-  int right = std::min(source_rect.left + source_rect.width, source.width());
-  int bottom = std::min(source_rect.top + source_rect.height, source.height());
-  x += left - source_rect.left;
-  y += top - source_rect.top;
-  if (x < 0) {
-    left -= x;
-    x = 0;
-  }
-  if (y < 0) {
-    top -= y;
-    y = 0;
-  }
-  right = std::min(right, left + (width_ - x));
-  bottom = std::min(bottom, top + (height_ - y));
-  const int width = right - left;
-  const int height = bottom - top;
-  if (width <= 0 || height <= 0) return;
+  require_same_format(source.format(), format_);
+  // Keep the source rectangle inside the source, then clip where it lands to this surface,
+  // moving the source's corner by as much as the landing's.
+  const Rect from = source_rect.intersected({0, 0, source.width(), source.height()});
+  if (from.empty()) return;
+  const Rect landing{x + (from.left - source_rect.left), y + (from.top - source_rect.top),
+                     from.width, from.height};
+  const Rect to = landing.intersected({0, 0, width_, height_});
+  if (to.empty()) return;
+  const int left = from.left + (to.left - landing.left);
+  const int top = from.top + (to.top - landing.top);
+  const int width = to.width;
+  const int height = to.height;
+  x = to.left;
+  y = to.top;
   switch (format_) {
     case PixelFormat::Indexed8:
       keyed_rows<1, false>(source, left, top, *this, x, y, width, height);

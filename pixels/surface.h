@@ -2,6 +2,7 @@
 // off-screen buffer. Owns its bytes; rows are padded to a multiple of 4 bytes.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,24 @@ struct Rect {
   int top = 0;
   int width = 0;
   int height = 0;
+
+  constexpr bool empty() const { return width <= 0 || height <= 0; }
+  // The part of this rectangle that lies in `other`; Rect{} (empty, at the origin) when they
+  // share no pixel (touching edges share none). The edges are worked out in 64 bits, so a
+  // rectangle whose far edge lies past the int range clips as any other.
+  constexpr Rect intersected(const Rect& other) const {
+    if (empty() || other.empty()) return {};
+    const std::int64_t new_left = std::max<std::int64_t>(left, other.left);
+    const std::int64_t new_top = std::max<std::int64_t>(top, other.top);
+    const std::int64_t new_right =
+        std::min(std::int64_t{left} + width, std::int64_t{other.left} + other.width);
+    const std::int64_t new_bottom =
+        std::min(std::int64_t{top} + height, std::int64_t{other.top} + other.height);
+    if (new_right <= new_left || new_bottom <= new_top) return {};
+    return {static_cast<int>(new_left), static_cast<int>(new_top),
+            static_cast<int>(new_right - new_left), static_cast<int>(new_bottom - new_top)};
+  }
+
   friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
 
@@ -55,7 +74,8 @@ class Surface {
 
   // Copies the source rectangle with its top-left corner at (x, y), clipped to this surface,
   // leaving this surface's pixel wherever the source pixel is the colour key (raw 0; for
-  // 32-bit pixels only the low 24 bits count). Both surfaces must have the same format.
+  // 32-bit pixels only the low 24 bits count). Both surfaces must have the same format
+  // (PixelFormatMismatch otherwise).
   void draw_keyed(const Surface& source, Rect source_rect, int x, int y);
 
  private:

@@ -57,11 +57,14 @@ class DisplayDevice {
   // Puts the back surface on the screen with its top-left at (x, y) of the control's client
   // area, clipped to the visible part; the rest of the control shows the colour of the last
   // fill_background (the button face before the first one). Waits for the display's next
-  // vertical blank first when asked. Failures are not reported. `changed` tells which parts of
-  // the back surface differ from the last present's: a display that keeps what it showed may
-  // update only those, as long as the picture is the same as a present of everything.
-  virtual void present(const Surface& back, int x, int y, VerticalBlank wait,
-                       const Damage& changed) = 0;
+  // vertical blank first when asked. Returns how many of the screen's pixels each side of a
+  // surface pixel took: the factor by which screenshots and recordings blow the frame up, so
+  // that they save it as it was shown; 0 when it could not be shown (failures are not reported
+  // otherwise). `changed` tells which parts of the back surface differ from the last present's:
+  // a display that keeps what it showed may update only those, as long as the picture is the
+  // same as a present of everything.
+  virtual int present(const Surface& back, int x, int y, VerticalBlank wait,
+                      const Damage& changed) = 0;
 
   // Fills the control's area with a colour, which stays the background that every later
   // present shows around the back surface: the repaint's button face, the black of restored
@@ -70,11 +73,6 @@ class DisplayDevice {
   // more vertical blank, and a present follows at once (a repaint) or with the next frame (a
   // restore).
   virtual void fill_background(Rgb color) = 0;
-
-  // How many of the screen's pixels each side of a surface pixel took at the last present (1
-  // before the first): the factor by which screenshots and recordings blow frames up, so that
-  // they save a frame as it was shown.
-  virtual int shown_scale() const { return 1; }
 };
 
 }  // namespace zarvel

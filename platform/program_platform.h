@@ -1,12 +1,15 @@
-// What the program runs on, made before the main window: the SDL window and devices for a
+// What the program runs on, made before the main window: the target's window and devices for a
 // normal run, an off-screen display for --headless, scripted fakes in tests. The start-up asks
-// it for the window once the main window's stored settings are known.
+// it for the window once the main window's stored settings are known. Each target folder
+// (platform/linux, platform/web) defines make_program_platform once; platform/README.md says
+// what a new one implements.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "platform/joystick_device.h"
 #include "platform/keyboard_device.h"
 #include "platform/message_loop.h"
+#include "platform/pictures_folder.h"
 #include "platform/text_renderer.h"
 #include "platform/window_event.h"
 #include "platform/window_settings.h"
@@ -57,6 +61,10 @@ class ProgramPlatform {
   // the desktop); nothing where it keeps none: a headless run, a browser page, a fake unless a
   // test names one.
   virtual std::optional<std::filesystem::path> settings_folder() const { return std::nullopt; }
+  // The user's pictures folder, where the picture keys save, found anew each time (XDG's user
+  // dirs on the desktop). Raises EOSError when there is none. Called on the picture saver's
+  // thread: it touches nothing of the window's.
+  virtual PicturesFolder pictures_folder() const = 0;
 
   // Valid once the window is open.
   virtual EventSource& events() = 0;
@@ -72,5 +80,21 @@ class ProgramPlatform {
   virtual KeyboardDevice* keyboard() = 0;
   virtual JoystickDevice* joystick() = 0;
 };
+
+enum class DisplayMode : std::uint8_t { Window, Headless };
+
+// The off-screen surface of a headless run: its size. (The scale its frames are saved at is
+// the window settings', as in a window.)
+struct HeadlessSurface {
+  int width;
+  int height;
+};
+
+// The target's platform. Raises EOSError when the target's libraries cannot start.
+// `desktop_name` names the window's class (the desktop entry's StartupWMClass); it is given
+// here, before any thread starts, because a target may read it from the environment. A target
+// without a headless mode (the browser) may show its window for either mode.
+std::unique_ptr<ProgramPlatform> make_program_platform(DisplayMode mode, HeadlessSurface headless,
+                                                       std::string_view desktop_name);
 
 }  // namespace zarvel

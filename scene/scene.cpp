@@ -12,8 +12,8 @@ namespace zarvel {
 void set_up_scene(SceneState& scene, TDXImageList& images, TDXDraw& draw, RandomGenerator& random,
                   std::uint32_t seed) {
   std::vector<const Picture*> pictures;
-  pictures.reserve(images.Items.size());
-  for (const TPictureCollectionItem& item : images.Items) pictures.push_back(&item.picture);
+  pictures.reserve(images.Count());
+  for (std::size_t i = 0; i < images.Count(); ++i) pictures.push_back(&images.Items(i).picture);
   images.ColorTable = build_color_table(pictures);
   draw.ColorTable = images.ColorTable;
   draw.DefColorTable = images.ColorTable;
@@ -21,7 +21,7 @@ void set_up_scene(SceneState& scene, TDXImageList& images, TDXDraw& draw, Random
   random.seed(seed);
   for (int slot = 1; slot <= kFistSlotCount; ++slot) {
     const TPictureCollectionItem& image =
-        images.Items.at(static_cast<std::size_t>(image_of_slot(slot)));
+        images.Items(static_cast<std::size_t>(image_of_slot(slot)));
     FistSlot& fist = scene.Fists[static_cast<std::size_t>(slot - 1)];
     fist.X = random.RandomBelow(draw.Width() - image.width());
     fist.Y = random.RandomBelow(draw.Height() - image.height());
@@ -34,7 +34,7 @@ void move_fists(FistSlots& fists, int width, int height, const TDXImageList& ima
                 RandomGenerator& random) {
   for (int slot = 1; slot <= kFistSlotCount; ++slot) {
     const TPictureCollectionItem& image =
-        images.Items.at(static_cast<std::size_t>(image_of_slot(slot)));
+        images.Items(static_cast<std::size_t>(image_of_slot(slot)));
     FistSlot& fist = fists[static_cast<std::size_t>(slot - 1)];
     fist.X += fist.DX;
     fist.Y += fist.DY;
@@ -56,7 +56,7 @@ TitleFrame draw_scene_frame(SceneState& scene, TDXDraw& draw, const TDXImageList
   for (int slot = 1; slot <= kFistSlotCount; ++slot) {
     const FistSlot& fist = scene.Fists[static_cast<std::size_t>(slot - 1)];
     const TPictureCollectionItem& image =
-        images.Items.at(static_cast<std::size_t>(image_of_slot(slot)));
+        images.Items(static_cast<std::size_t>(image_of_slot(slot)));
     places[static_cast<std::size_t>(slot - 1)] = {fist.X, fist.Y, image.width(), image.height()};
   }
   places[kFistSlotCount] = {(back.width() - kTitleWidth) / 2 - kTitleAmplitude - 1,
@@ -95,9 +95,9 @@ TitleFrame draw_scene_frame(SceneState& scene, TDXDraw& draw, const TDXImageList
   // Slot 8 first, so that the lower slot numbers lie on top.
   for (int slot = kFistSlotCount; slot >= 1; --slot) {
     const FistSlot& fist = scene.Fists[static_cast<std::size_t>(slot - 1)];
-    images.Items.at(static_cast<std::size_t>(image_of_slot(slot))).Draw(back, fist.X, fist.Y, 0);
+    images.Items(static_cast<std::size_t>(image_of_slot(slot))).Draw(back, fist.X, fist.Y, 0);
   }
-  const TitleFrame title = draw_title(images.Items.at(0), back, scene.TitlePhase);
+  const TitleFrame title = draw_title(images.Items(0), back, scene.TitlePhase);
 
   canvas.TextOut(0, caption_top, kCaptionLine);
   canvas.Release();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "scene/cos_table.h"
@@ -160,7 +161,7 @@ void draw_wave_alpha(const TPictureCollectionItem& item, TDirectDrawSurface& des
   if (destination.width() <= 0 || destination.height() <= 0) return;
   if (drawable->width() <= 0 || drawable->height() <= 0) return;
   if (!inside(rect, *drawable)) return;
-  if (drawable->format() != destination.format()) return;
+  require_same_format(drawable->format(), destination.format());
 
   // The destination first, then the picture; whichever lock is taken is released on return.
   const std::optional<TDirectDrawSurface::Lock> destination_lock = destination.lock();
@@ -183,20 +184,27 @@ void draw_wave_alpha(const TPictureCollectionItem& item, TDirectDrawSurface& des
                              static_cast<std::uint32_t>(255 - weight),
                              static_cast<std::uint32_t>(256 - weight)};
   const int bytes = traits(target.format()).bytes_per_pixel;
-  const std::int64_t surface_width = target.width();
 
   // Rows keep their number r counted from the title's first row however many are cut off above,
   // so the wave of a row does not depend on where the surface begins.
-  const std::int64_t first_row = std::max<std::int64_t>(0, -static_cast<std::int64_t>(y));
-  const std::int64_t end_row =
-      std::min<std::int64_t>(height, static_cast<std::int64_t>(target.height()) - y);
+  const Rect rows =
+      Rect{0, y, target.width(), height}.intersected({0, 0, target.width(), target.height()});
+  if (rows.empty()) return;
+  const std::int64_t first_row = std::int64_t{rows.top} - y;
+  const std::int64_t end_row = first_row + rows.height;
   for (std::int64_t r = first_row; r < end_row; ++r) {
     const std::int64_t k = ((phase * kFixedOne + r * wave_step) / kFixedOne) & 0xFF;
     const long offset = std::lround(amplitude * sine_of(static_cast<int>(k)));
     const std::int64_t row_left = static_cast<std::int64_t>(x) + offset;
-    const std::int64_t begin = std::max<std::int64_t>(row_left, 0);
-    const std::int64_t end = std::min<std::int64_t>(row_left + width, surface_width);
-    if (begin >= end) continue;
+    // A row that starts beyond the int range is wholly off the surface (its width is an int).
+    if (row_left < std::numeric_limits<int>::min() || row_left > std::numeric_limits<int>::max()) {
+      continue;
+    }
+    const Rect shown =
+        Rect{static_cast<int>(row_left), 0, width, 1}.intersected({0, 0, target.width(), 1});
+    if (shown.empty()) continue;
+    const std::int64_t begin = shown.left;
+    const std::int64_t end = begin + shown.width;
     const int source_y = rect.top + static_cast<int>(r * y_step / kFixedOne);
     const RowJob job{
         source.row(source_y),

@@ -17,8 +17,9 @@ namespace zarvel {
 //
 // Draws nothing, silently, when the item is not ready, `pattern` is not one of its patterns,
 // `alpha` is 0 or less, `width` or `height` is 0 or less, either surface is empty, the pattern's
-// rectangle does not lie inside the item's drawable, the two surfaces differ in format, or
-// either surface cannot be locked. Every lock it takes is released before it returns.
+// rectangle does not lie inside the item's drawable, or either surface cannot be locked. Every
+// lock it takes is released before it returns. A drawable of another format than the surface
+// raises PixelFormatMismatch (see pixel_format.h), before anything is locked.
 //
 // Called once per drawn frame by the frame step; it allocates nothing and uses floating point
 // only once per row.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/program_name.h"
 #include "platform/error_box.h"
 #include "platform/window_event.h"
 
@@ -49,7 +50,7 @@ class TApplication {
   std::string Title;
   // The name each line on the error stream begins with: the program's own, as a terminal user
   // knows it (the box keeps Title as its caption).
-  std::string ProgramName;
+  std::string ProgramName = std::string(kProgramName);
 
   // Active from creation until told otherwise; then follows the activation notices.
   bool active() const { return active_; }
@@ -80,8 +81,8 @@ class TApplication {
   bool terminated() const { return terminated_; }
 
   // The application's default handler: nothing for EAbort; otherwise the message with its
-  // full stop in the error box captioned Title, and on the error stream after ProgramName. Returns when the box
-  // is closed, and the program goes on.
+  // full stop in the error box captioned Title, and on the error stream after ProgramName. Returns
+  // when the box is closed, and the program goes on.
   void show_exception(const std::exception& error);
 
  private:

@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 
+#include "definition/stored_object.h"
 #include "platform/clock.h"
 #include "shell/application.h"
-#include "shell/stored_object.h"
 
 namespace zarvel {
 

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "definition/stored_object.h"
 #include "platform/audio_output.h"
-#include "shell/stored_object.h"
 #include "sound/mixer.h"
 
 namespace zarvel {

@@ -48,7 +48,7 @@ void TDXWaveList::unlink() {
 
 TWaveCollectionItem& TDXWaveList::Items(std::size_t index) {
   if (index >= items_.size()) {
-    throw Exception("List index out of bounds (" + std::to_string(index) + ")", "EListError");
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
   }
   return items_[index];
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/stored_object.h"
+#include "definition/stored_object.h"
 #include "sound/dx_sound.h"
 #include "sound/wave_collection_item.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "definition/stored_object.h"
 #include "media/wave_record.h"
-#include "shell/stored_object.h"
 #include "sound/mixer.h"
 
 namespace zarvel {

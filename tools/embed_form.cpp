@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "definition/form_definition_reader.h"
 #include "media/stored_records.h"
-#include "shell/form_definition_reader.h"
 
 namespace {
 

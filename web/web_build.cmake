@@ -39,7 +39,7 @@ endif()
 set(ZARVEL_WEB_PAGE_DIR "${CMAKE_BINARY_DIR}/page" CACHE PATH "The folder the page is made in")
 
 # The program as a page: zarvel.js and zarvel.wasm beside our own zarvel.html, the font packed in
-# zarvel.data at the path the browser's font finder opens (platform/sdl/web_font_finder.cpp).
+# zarvel.data at the path the browser's font finder opens (platform/web/web_font_finder.cpp).
 function(zarvel_web_program target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZARVEL_WEB_PAGE_DIR}")
   # EXIT_RUNTIME: the run's end reaches the page (onExit) and flushes the output streams.
@@ -54,4 +54,6 @@ function(zarvel_web_program target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
     "${ZARVEL_WEB_FONT}" "${PROJECT_SOURCE_DIR}/web/sdl-javascript-helpers.json")
   configure_file("${PROJECT_SOURCE_DIR}/web/zarvel.html" "${ZARVEL_WEB_PAGE_DIR}/zarvel.html" COPYONLY)
+  zarvel_web_site(${target})
 endfunction()
+include(${PROJECT_SOURCE_DIR}/web/site.cmake)

@@ -17,8 +17,8 @@ bool FakeDisplay::restore_screen() {
   return true;
 }
 
-void FakeDisplay::present(const Surface& back, int x, int y, VerticalBlank wait,
-                          const Damage& changed) {
+int FakeDisplay::present(const Surface& back, int x, int y, VerticalBlank wait,
+                         const Damage& changed) {
   presentations.push_back({x, y, back.width(), back.height(), wait, background});
   last_presented = back;
   const bool same_place = shown.width() == back.width() * scale &&
@@ -47,6 +47,7 @@ void FakeDisplay::present(const Surface& back, int x, int y, VerticalBlank wait,
       }
     }
   }
+  return scale;
 }
 
 void FakeDisplay::fill_background(Rgb color) {

@@ -19,16 +19,16 @@ class FakeDisplay final : public DisplayDevice {
   void release() override { ++releases; }
   bool screen_lost() const override { return lost; }
   bool restore_screen() override;
-  void present(const Surface& back, int x, int y, VerticalBlank wait,
-               const Damage& changed) override;
+  int present(const Surface& back, int x, int y, VerticalBlank wait,
+              const Damage& changed) override;
   void fill_background(Rgb color) override;
-  int shown_scale() const override { return scale; }
 
   // Script.
   std::set<DisplaySetupStep> failing_steps;
   bool lost = false;
   bool restore_fails = false;
-  // Each surface pixel shown as a scale x scale block in `shown`.
+  // What each present says it showed the frame at: each surface pixel a scale x scale block
+  // in `shown`.
   int scale = 1;
 
   // Record.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "base/errors.h"
 #include "platform/fake/fake_audio_output.h"
 #include "platform/fake/fake_display.h"
 #include "platform/fake/fake_events.h"
@@ -58,6 +59,10 @@ class FakeProgramPlatform final : public ProgramPlatform {
     return choice;
   }
   std::optional<std::filesystem::path> settings_folder() const override { return settings_path; }
+  PicturesFolder pictures_folder() const override {
+    if (!pictures_path) throw EOSError("Cannot find the pictures folder: the test names none");
+    return {*pictures_path, {}};
+  }
   EventSource& events() override { return events_; }
   DisplayDevice& display() override { return display_; }
   const ForegroundWindow& foreground() const override { return foreground_; }
@@ -85,6 +90,8 @@ class FakeProgramPlatform final : public ProgramPlatform {
   // where the user's settings are kept (none unless a test names a folder).
   WindowChoice choice;
   std::optional<std::filesystem::path> settings_path;
+  // Where the picture keys save (none unless a test names a folder).
+  std::optional<std::filesystem::path> pictures_path;
   std::vector<std::uint32_t> icon;
   DisplayLossHandler* display_loss_handler = nullptr;
   RecordingErrorBox box;

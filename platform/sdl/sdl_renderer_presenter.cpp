@@ -7,7 +7,6 @@
 #include <span>
 
 #include "platform/sdl/sdl_pixel_formats.h"
-#include "platform/sdl/sdl_renderer_steps.h"
 
 namespace zarvel {
 namespace {
@@ -31,8 +30,10 @@ bool RendererPresenter::perform(DisplaySetupStep step, int width, int height) {
     case DisplaySetupStep::LoadDriver:
       return SDL_GetNumRenderDrivers() > 0;
     case DisplaySetupStep::CreateDevice:
-      renderer_ =
-          SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+      if (kind_ == RendererKind::AcceleratedElseSoftware) {
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+      }
       if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
       return renderer_ != nullptr;
     case DisplaySetupStep::QueryInterface: {
@@ -45,9 +46,32 @@ bool RendererPresenter::perform(DisplaySetupStep step, int width, int height) {
     }
     case DisplaySetupStep::CreateScreenSurface:
       return ensure_texture(width, height, texture_for_);
-    default:
-      return renderer_answers_step(renderer_, step, width, height);
+    // Whether a back surface of width x height fits the renderer's textures.
+    case DisplaySetupStep::CreateBackSurfaceVideo: {
+      SDL_RendererInfo info;
+      if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0) return false;
+      return (info.max_texture_width == 0 || width <= info.max_texture_width) &&
+             (info.max_texture_height == 0 || height <= info.max_texture_height);
+    }
+    // Whether the renderer names a device.
+    case DisplaySetupStep::Find3DDevice: {
+      SDL_RendererInfo info;
+      return renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+             info.name != nullptr && info.name[0] != 0;
+    }
+    // The steps that make nothing of their own cannot fail once there is a renderer.
+    case DisplaySetupStep::CooperativeLevel:
+    case DisplaySetupStep::CreateClipper:
+    case DisplaySetupStep::CreatePalette:
+    case DisplaySetupStep::CreateBackSurfaceSystem:
+    case DisplaySetupStep::Query3DInterface:
+    case DisplaySetupStep::Create3DDevice:
+    case DisplaySetupStep::LoadRetainedMode:
+    case DisplaySetupStep::CreateRetainedMode:
+    case DisplaySetupStep::CreateRetainedDevice:
+      return renderer_ != nullptr;
   }
+  return false;
 }
 
 void RendererPresenter::destroy_texture() {

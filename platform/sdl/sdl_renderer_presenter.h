@@ -1,7 +1,8 @@
 // Presenting through an SDL renderer and one streaming texture of the back surface's size: the
-// path on real graphics hardware, and wherever the user names a render driver
-// (SDL_RENDER_DRIVER). A 32-bit back surface goes into the texture as it is; any other is
-// converted to 32-bit words. SDL's types appear here only as forward declarations.
+// desktop window's path on real graphics hardware and wherever the user names a render driver
+// (SDL_RENDER_DRIVER), and the browser canvas's only one. A 32-bit back surface goes into the
+// texture as it is; any other is converted to 32-bit words. SDL's types appear here only as
+// forward declarations.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +15,22 @@ struct SDL_Texture;
 
 namespace zarvel {
 
+// Which renderer the set-up's CreateDevice step makes.
+enum class RendererKind : std::uint8_t {
+  // An accelerated one that waits for the vertical blank, else SDL's software renderer.
+  AcceleratedElseSoftware,
+  // Only SDL's software renderer: in a page it draws into a 2D canvas, whose pixels read back
+  // exactly (a WebGL canvas reads back blank once presented).
+  Software,
+};
+
 class RendererPresenter final : public WindowPresenter {
  public:
-  // Who calls: make_window_presenter, once the window is made. The renderer itself is made by
-  // the set-up's CreateDevice step.
-  explicit RendererPresenter(SDL_Window* window) : window_(window) {}
+  // Who calls: make_window_presenter, once the window is made, and the browser's canvas. The
+  // renderer itself is made by the set-up's CreateDevice step.
+  explicit RendererPresenter(SDL_Window* window,
+                             RendererKind kind = RendererKind::AcceleratedElseSoftware)
+      : window_(window), kind_(kind) {}
   ~RendererPresenter() override;
   RendererPresenter(const RendererPresenter&) = delete;
   RendererPresenter& operator=(const RendererPresenter&) = delete;
@@ -40,6 +52,7 @@ class RendererPresenter final : public WindowPresenter {
   void destroy_texture();
 
   SDL_Window* window_;
+  RendererKind kind_;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texture_width_ = 0;

@@ -1,4 +1,6 @@
 // Keeps SDL's use of the D-Bus session bus from starting a bus of its own.
+// A hook of the shared window, defined by each desktop target: platform/linux for real;
+// platform/windows as nothing to do (SDL has no session bus there).
 #pragma once
 
 namespace zarvel {

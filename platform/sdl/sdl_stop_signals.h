@@ -7,6 +7,10 @@
 // registered stop cleanups (base/stop_cleanups.h) have taken unfinished files away; the exit
 // code is still 0 unless one of them had to be taken away (then 1, a file not written). The
 // same watchdog bounds the waits that the program cannot end on its own (BoundedWait).
+//
+// Declared here for the shared window; defined by each desktop target: platform/linux with
+// POSIX signals, platform/windows with the console's Ctrl-C, Ctrl-Break and close, which end
+// the run the same way.
 #pragma once
 
 #include <chrono>

@@ -7,13 +7,15 @@
 
 #include <algorithm>
 #include <iostream>
+#include <utility>
 
 #include "base/errors.h"
-#include "platform/sdl/font_finder.h"
+#include "base/program_name.h"
 
 namespace zarvel {
 
 struct SdlTextRenderer::State {
+  std::unique_ptr<FontFinder> fonts;
   std::string face;
   std::string font_file;
   int pixel_height = 0;
@@ -29,10 +31,10 @@ struct SdlTextRenderer::State {
     if (told_no_font) return;
     told_no_font = true;
     if (font_file.empty()) {
-      std::cerr << "zarvel: No font was found for \"" << face
+      std::cerr << kProgramName << ": No font was found for \"" << face
                 << "\": the caption line is left out.\n";
     } else {
-      std::cerr << "zarvel: Cannot use the font " << font_file << " (" << TTF_GetError()
+      std::cerr << kProgramName << ": Cannot use the font " << font_file << " (" << TTF_GetError()
                 << "): the caption line is left out.\n";
     }
   }
@@ -43,9 +45,11 @@ struct SdlTextRenderer::State {
   }
 };
 
-SdlTextRenderer::SdlTextRenderer() : state_(std::make_unique<State>()) {
+SdlTextRenderer::SdlTextRenderer(std::unique_ptr<FontFinder> fonts)
+    : state_(std::make_unique<State>()) {
+  state_->fonts = std::move(fonts);
   if (TTF_Init() != 0) throw EOSError(std::string("Cannot start SDL_ttf: ") + TTF_GetError());
-  prepare_font_finder();
+  state_->fonts->prepare();
 }
 
 SdlTextRenderer::~SdlTextRenderer() {
@@ -65,7 +69,7 @@ const TextMask& SdlTextRenderer::render(std::string_view face, int pixel_height,
     s.close_font();
     s.face = std::string(face);
     s.pixel_height = height;
-    s.font_file = font_file_for(face);
+    s.font_file = s.fonts->file_for(face);
     if (!s.font_file.empty()) s.font = TTF_OpenFont(s.font_file.c_str(), height);
     if (s.font == nullptr) s.tell_no_font();
   }

@@ -1,10 +1,11 @@
-// The caption line's text renderer on SDL_ttf, with the face the font finder gives for the
-// asked name (fontconfig's match on the desktop). No SDL type appears here.
+// The caption line's text renderer on SDL_ttf, with the face the target's font finder gives for
+// the asked name (fontconfig's match on the Linux desktop). No SDL type appears here.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "platform/sdl/font_finder.h"
 #include "platform/text_renderer.h"
 
 namespace zarvel {
@@ -15,8 +16,8 @@ inline constexpr int kSmallestLegiblePixelHeight = 9;
 
 class SdlTextRenderer final : public TextRenderer {
  public:
-  // Raises EOSError when SDL_ttf cannot start.
-  SdlTextRenderer();
+  // Raises EOSError when SDL_ttf cannot start; else has `fonts` prepare.
+  explicit SdlTextRenderer(std::unique_ptr<FontFinder> fonts);
   ~SdlTextRenderer() override;
   SdlTextRenderer(const SdlTextRenderer&) = delete;
   SdlTextRenderer& operator=(const SdlTextRenderer&) = delete;

@@ -108,8 +108,8 @@ SdlLibrary::SdlLibrary(std::string_view desktop_name) {
     // name from these variables (not hints) when it makes the window: the desktop entry's
     // StartupWMClass must match it, whatever the executable is called.
     const std::string name(desktop_name);
-    ::setenv("SDL_VIDEO_X11_WMCLASS", name.c_str(), 1);
-    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", name.c_str(), 1);
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", name.c_str(), 1);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", name.c_str(), 1);
   }
   // SDL's own handlers turn only SIGINT and SIGTERM into a quit request, and not while an
   // error box is up: ours do it for SIGHUP too, and end the box.
@@ -168,7 +168,6 @@ struct SdlWindow::State {
   int client_height = 1;
   int pixel_width = 1;
   int pixel_height = 1;
-  int shown_scale = 1;  // at the last present, in pixels
   // Set by every event of the window (exposed, resized, shown again...): the next present
   // redraws everything, whatever the back surface says changed.
   bool redraw_all = true;
@@ -528,29 +527,27 @@ bool SdlWindow::restore_screen() {
   return true;
 }
 
-void SdlWindow::present(const Surface& back, int x, int y, VerticalBlank wait,
-                        const Damage& changed) {
+int SdlWindow::present(const Surface& back, int x, int y, VerticalBlank wait,
+                       const Damage& changed) {
   State& s = *state_;
   WindowPresenter& presenter = *s.presenter;
-  if (!presenter.ready()) return;
+  if (!presenter.ready()) return 0;
   const State::Shown shown = s.shown(back.width(), back.height());
   if (!presenter.draw(back, shown.x + x * shown.factor, shown.y + y * shown.factor, shown.factor,
                       shown.around, s.redraw_all ? s.everything : changed)) {
-    return;
+    return 0;
   }
   s.redraw_all = false;
-  s.shown_scale = shown.factor;
   if (wait == VerticalBlank::Wait) s.pacer.before_present(s.refresh_rate(), presenter.pacing());
   presenter.show();
   if (wait == VerticalBlank::Wait) s.pacer.after_present();
+  return shown.factor;
 }
 
 void SdlWindow::fill_background(Rgb color) {
   state_->background = color;
   state_->presenter->fill(color);
 }
-
-int SdlWindow::shown_scale() const { return state_->shown_scale; }
 
 bool SdlWindow::main_window_in_front() const {
   return (SDL_GetWindowFlags(state_->window) & SDL_WINDOW_INPUT_FOCUS) != 0;

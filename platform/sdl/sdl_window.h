@@ -94,10 +94,9 @@ class SdlWindow final : public EventSource, public DisplayDevice, public Foregro
   void release() override;
   bool screen_lost() const override;
   bool restore_screen() override;
-  void present(const Surface& back, int x, int y, VerticalBlank wait,
-               const Damage& changed) override;
+  int present(const Surface& back, int x, int y, VerticalBlank wait,
+              const Damage& changed) override;
   void fill_background(Rgb color) override;
-  int shown_scale() const override;
 
   bool main_window_in_front() const override;
 

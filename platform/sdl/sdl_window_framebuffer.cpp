@@ -45,11 +45,8 @@ constexpr std::uint8_t cube_index(std::uint32_t xrgb) {
 
 // The part of the back surface at (x, y) that lies inside a target of this size.
 SDL_Rect clipped(int x, int y, int width, int height, int target_width, int target_height) {
-  const int left = std::max(x, 0);
-  const int top = std::max(y, 0);
-  const int right = std::min(x + width, target_width);
-  const int bottom = std::min(y + height, target_height);
-  return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+  const Rect inside = Rect{x, y, width, height}.intersected({0, 0, target_width, target_height});
+  return {inside.left, inside.top, inside.width, inside.height};
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// How the SDL window's frames reach the screen: one of two paths, chosen once for the window by
-// make_window_presenter (sdl_present_path.h), each a class of its own: an SDL renderer with one
-// streaming texture (sdl_renderer_presenter.h), or the window's own framebuffer
-// (sdl_window_framebuffer.h). The window asks its presenter for the surface's set-up steps,
-// composes each frame with draw, paces it, and shows it.
+// How an SDL window's frames reach the screen. On the Linux desktop one of two paths, chosen
+// once for the window by make_window_presenter (platform/sdl/sdl_present_path.h), each a
+// class of its own: an SDL renderer with one streaming texture (sdl_renderer_presenter.h), or
+// the window's own framebuffer (platform/sdl/sdl_window_framebuffer.h); the browser's canvas
+// always presents through the renderer. The window asks its presenter for the surface's set-up
+// steps, composes each frame with draw, paces it, and shows it.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 // The end of the run when the X server goes away (it ended, crashed, or the connection to a
 // remote display broke).
+// A hook of the shared window, defined by each desktop target: platform/linux through Xlib;
+// platform/windows as nothing to do (no server connection to lose).
 #pragma once
 
 #include "platform/display_loss.h"

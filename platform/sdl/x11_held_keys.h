@@ -1,4 +1,6 @@
 // Keys already held when the window takes the keyboard focus back, on X11.
+// A hook of the shared window, defined by each desktop target: platform/linux through Xlib;
+// platform/windows as nothing to do (Windows repeats a held key to the focused window).
 #pragma once
 
 #include <array>

@@ -1,6 +1,8 @@
 // An 8-bit window on X11: the screen's own PseudoColor visual, which SDL does not choose by
 // itself, and the window's own colour map, so that its pixel values show the program's
 // palette (SDL gives such a window a colour map with no colours in it).
+// A hook of the shared window, defined by each desktop target: platform/linux through Xlib;
+// platform/windows as nothing to do (its screens have no visual to choose).
 #pragma once
 
 #include "pixels/pixel_format.h"

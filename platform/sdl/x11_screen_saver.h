@@ -1,4 +1,6 @@
 // The X server's own screensaver let go again after SDL held it off.
+// A hook of the shared window, defined by each desktop target: platform/linux through Xlib;
+// platform/windows as nothing to do (SDL's own undo is complete there).
 #pragma once
 
 struct SDL_Window;

@@ -14,8 +14,8 @@
 #include "app/form1_definition.h"
 #include "app/frame_trace.h"
 #include "app/unit1.h"
+#include "definition/form_definition_reader.h"
 #include "platform/fake/fake_program_platform.h"
-#include "shell/form_definition_reader.h"
 
 namespace zarvel::testing_support {
 
@@ -26,6 +26,7 @@ struct FormFixture : ::testing::Test {
   StoredObject definition = read_form_definition(form1_definition());
   CommandLine options;
   std::optional<FrameTrace> trace_file;  // made by make() when options.trace names one
+  std::vector<FrameSink*> sinks;         // handed to the form by make()
   std::unique_ptr<TForm1> form;
 
   void make(std::uint32_t seed) {
@@ -33,7 +34,7 @@ struct FormFixture : ::testing::Test {
     if (options.trace) trace_file.emplace(*options.trace);
     platform.open_window(window_settings_from(definition));
     form = std::make_unique<TForm1>(definition, platform, application, options,
-                                    trace_file ? &*trace_file : nullptr);
+                                    trace_file ? &*trace_file : nullptr, sinks);
   }
   void step() { form->DXTimer1Timer(form->DXTimer1, 1); }
 

@@ -19,8 +19,8 @@ CommandLine parse(std::vector<std::string_view> arguments) { return parse_comman
 TEST(CommandLine, NoArgumentsIsThePlainToy) {
   const CommandLine line = parse({});
   EXPECT_EQ(line.action, CommandLine::Action::Run);
-  EXPECT_FALSE(line.seed || line.pixel_format || line.frames || line.screenshot || line.trace ||
-               line.record);
+  EXPECT_FALSE(line.seed || line.pixel_format || line.frames || line.trace ||
+               !line.frame_outputs.empty());
   EXPECT_FALSE(line.headless);
   EXPECT_TRUE(line.press_steps.empty());
   EXPECT_EQ(line.scale, 1);
@@ -38,9 +38,11 @@ TEST(CommandLine, EveryOptionInBothForms) {
   EXPECT_EQ(line.headless_height, 100);
   EXPECT_EQ(line.frames, 20u);
   EXPECT_EQ(line.press_steps, (std::vector<StepRange>{{3, 3}, {5, 7}, {9, 9}}));
-  EXPECT_EQ(line.screenshot, "a.png");
+  EXPECT_EQ(line.output("--screenshot"), "a.png");
   EXPECT_EQ(line.trace, "t.jsonl");
-  EXPECT_EQ(line.record, "r.gif");
+  EXPECT_EQ(line.output("--record"), "r.gif");
+  EXPECT_EQ(output_options(),
+            (std::vector<std::string_view>{"--screenshot", "--trace", "--record"}));
   EXPECT_EQ(parse({"--trace", "-"}).trace, "-");
   EXPECT_EQ(parse({"--headless"}).headless_width, 276);
   EXPECT_EQ(parse({"--headless"}).headless_height, 90);

@@ -15,7 +15,7 @@
 #include "app/form1_definition.h"
 #include "app/unit1.h"
 #include "platform/fake/fake_program_platform.h"
-#include "shell/form_definition_reader.h"
+#include "definition/form_definition_reader.h"
 
 namespace zarvel {
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/form1_definition.h"
+#include "definition/form_definition_reader.h"
 #include "media/stored_records.h"
-#include "shell/form_definition_reader.h"
 
 namespace zarvel {
 namespace {

@@ -16,8 +16,10 @@
 #include "app/form1_definition.h"
 #include "app/picture_saver.h"
 #include "app/unit1.h"
+#include "definition/form_definition_reader.h"
+#include "pixels/gif_recording.h"
+#include "pixels/png_screenshot.h"
 #include "platform/fake/fake_program_platform.h"
-#include "shell/form_definition_reader.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -48,6 +50,8 @@ TEST(FrameStep, AllocatesNothingOnceRunning) {
   const auto folder = std::filesystem::temp_directory_path();
   const auto trace_path = folder / ("zarvel-allocation-" + std::to_string(::getpid()) + ".jsonl");
   const auto recording_path = folder / ("zarvel-allocation-" + std::to_string(::getpid()) + ".gif");
+  const auto screenshot_path =
+      folder / ("zarvel-allocation-" + std::to_string(::getpid()) + ".png");
   for (PixelFormat format : kAllPixelFormats) {
     options.pixel_format = format;
     platform.open_window(window_settings_from(definition));
@@ -55,7 +59,8 @@ TEST(FrameStep, AllocatesNothingOnceRunning) {
     // frame) are not counted here, only what the program allocates.
     FrameTrace trace(trace_path.string());
     GifRecording recording(recording_path.string());
-    TForm1 form(definition, platform, application, options, &trace, &recording);
+    PngScreenshot screenshot(screenshot_path.string());  // never finished: left no file
+    TForm1 form(definition, platform, application, options, &trace, {&recording, &screenshot});
     form.shown(276, 90);
     for (int i = 0; i < 3; ++i) form.DXTimer1Timer(form.DXTimer1, 1);  // first use makes things
 

@@ -19,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/picture_folder.h"
 #include "base/errors.h"
 
 namespace zarvel {
@@ -160,10 +159,6 @@ TEST(PictureSaver, APictureThatCannotBeWrittenLeavesNoFile) {
   const std::filesystem::path home =
       std::filesystem::temp_directory_path() / ("zarvel-saver-" + std::to_string(::getpid()));
   std::filesystem::create_directories(home);
-  const std::optional<std::string> saved_home = process_environment("HOME");
-  ::setenv("HOME", home.c_str(), 1);
-  ::unsetenv("XDG_CONFIG_HOME");
-  ::unsetenv("XDG_PICTURES_DIR");
   Surface noise(512, 512, PixelFormat::Xrgb8888);
   std::uint32_t value = 12345;
   for (int y = 0; y < noise.height(); ++y) {
@@ -181,7 +176,7 @@ TEST(PictureSaver, APictureThatCannotBeWrittenLeavesNoFile) {
   std::vector<std::string> notes;
   std::string error;
   try {
-    write_picture_in_pictures_folder(noise, 1, 0, notes);
+    write_picture_in({home / "Pictures", {}}, noise, 1, 0, notes);
   } catch (const std::exception& raised) {
     error = raised.what();
   }
@@ -190,7 +185,6 @@ TEST(PictureSaver, APictureThatCannotBeWrittenLeavesNoFile) {
   EXPECT_NE(error.find("File too large"), std::string::npos) << error;
   EXPECT_TRUE(std::filesystem::is_empty(home / "Pictures"));
   EXPECT_TRUE(notes.empty());
-  if (saved_home) ::setenv("HOME", saved_home->c_str(), 1);
   std::filesystem::remove_all(home);
 }
 

@@ -15,12 +15,11 @@
 #include <vector>
 
 #include "app/form1_definition.h"
-#include "app/picture_folder.h"
 #include "app/program.h"
 #include "app/unit1.h"
 #include "base/errors.h"
+#include "definition/form_definition_reader.h"
 #include "platform/fake/fake_program_platform.h"
-#include "shell/form_definition_reader.h"
 #include "tests/app/form_test_support.h"
 
 namespace zarvel {
@@ -177,11 +176,8 @@ bool is_whole_gif(const std::filesystem::path& path) {
 TEST(Program, ThePictureKeysSaveTheFrameInThePicturesFolder) {
   const auto home = temporary_file("home");
   std::filesystem::create_directories(home);
-  const std::optional<std::string> saved_home = process_environment("HOME");
-  ::setenv("HOME", home.c_str(), 1);
-  ::unsetenv("XDG_CONFIG_HOME");
-  ::unsetenv("XDG_PICTURES_DIR");
   FakeProgramPlatform platform;
+  platform.pictures_path = home / "Pictures";
   CommandLine options;
   options.seed = 5;
   int waits = 0;
@@ -218,7 +214,6 @@ TEST(Program, ThePictureKeysSaveTheFrameInThePicturesFolder) {
     EXPECT_EQ(png_size(path), std::make_pair(276, 90)) << path;
   }
   EXPECT_GT(platform.fake_display().presentations.size(), 6u) << "the toy went on";
-  if (saved_home) ::setenv("HOME", saved_home->c_str(), 1);
   std::filesystem::remove_all(home);
 }
 
@@ -230,8 +225,8 @@ TEST(Program, ALostDisplaySavesTheFilesAndSaysWhyBeforeTheProcessEnds) {
   const auto shot = temporary_file("shot");
   const auto recording = temporary_file("recording");
   options.trace = trace.string();
-  options.screenshot = shot.string();
-  options.record = recording.string();
+  set_output(options, "--screenshot", shot.string());
+  set_output(options, "--record", recording.string());
   std::ostringstream errors;
   int waits = 0;
   bool lost = false;
@@ -321,9 +316,9 @@ TEST(Program, FilesThatCannotBeMadeEndTheProgramBeforeTheWindowOpens) {
     FakeProgramPlatform platform;
     CommandLine options;
     options.frames = 2;
-    options.screenshot = c.screenshot;
+    if (c.screenshot) set_output(options, "--screenshot", *c.screenshot);
     options.trace = c.trace;
-    options.record = c.record;
+    if (c.record) set_output(options, "--record", *c.record);
     std::ostringstream errors;
     EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 1);
     const std::string reason = c.named == "/" ? "Is a directory" : "No such file or directory";
@@ -347,7 +342,7 @@ TEST(Program, WriteFailuresAreEachReportedWithTheirReason) {
     FakeProgramPlatform platform;
     CommandLine options;
     options.frames = 3;
-    if (c.screenshot) options.screenshot = link.string();
+    if (c.screenshot) set_output(options, "--screenshot", link.string());
     if (c.trace) options.trace = "/dev/full";
     std::ostringstream errors;
     EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 1);
@@ -369,7 +364,7 @@ TEST(Program, NoDrawnFrameLeavesNoScreenshotFile) {
   CommandLine options;
   options.frames = 2;
   const auto shot = temporary_file("shot.png");
-  options.screenshot = shot.string();
+  set_output(options, "--screenshot", shot.string());
   std::ostringstream errors;
   EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 1);
   EXPECT_NE(errors.str().find("zarvel: No frame was drawn, so there is no screenshot for " +
@@ -384,7 +379,7 @@ TEST(Program, AWholeRunKeepsItsScreenshot) {
   CommandLine options;
   options.frames = 2;
   const auto shot = temporary_file("shot.png");
-  options.screenshot = shot.string();
+  set_output(options, "--screenshot", shot.string());
   std::ostringstream errors;
   EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 0) << errors.str();
   EXPECT_GT(std::filesystem::file_size(shot), 0u);

@@ -257,6 +257,21 @@ TEST_F(DrawFixture, EachPresentShowsTheLastFillAroundTheBackSurface) {
   }
 }
 
+TEST_F(DrawFixture, TheShownScaleIsWhatTheLastShownPresentSaid) {
+  EXPECT_EQ(draw.shown_scale(), 1) << "before the first present";
+  show();
+  display.scale = 3;
+  draw.Flip();
+  EXPECT_EQ(draw.shown_scale(), 3);
+  display.scale = 2;
+  draw.repaint();
+  EXPECT_EQ(draw.shown_scale(), 2) << "a repaint shows the frame too";
+  display.scale = 0;  // the display could not show it
+  draw.Flip();
+  EXPECT_EQ(draw.shown_scale(), 2);
+  EXPECT_EQ(display.presentations.size(), 3u);
+}
+
 TEST_F(DrawFixture, ARepaintWhileTheScreenIsLostRestoresItAndPresents) {
   show();
   draw.Surface()->pixels().fill(7);
@@ -312,7 +327,7 @@ TEST_F(DrawFixture, ListenersCanDrawWhenToldOfTheSetUpAndTheRestoreButNotOfTheRe
 }
 
 TEST_F(DrawFixture, EightBitPaletteKeepsTheSystemEntries) {
-  ColorTable table{};
+  FullColorTable table{};
   table[100] = {1, 2, 3, 0};
   table[0] = {9, 9, 9, 0};
   draw.ColorTable = table;

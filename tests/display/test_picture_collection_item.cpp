@@ -1,7 +1,11 @@
 // Drawables made from pictures in every format: colours converted once, black and masked icon
-// pixels the colour key, patterns, and the draw's refusals.
+// pixels the colour key, patterns, and the draw's refusals; the image list's items by index.
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "base/errors.h"
+#include "display/dx_image_list.h"
 #include "display/picture_collection_item.h"
 
 namespace zarvel {
@@ -92,6 +96,24 @@ TEST(PictureCollectionItem, PatternsAndRefusedDraws) {
   EXPECT_EQ(target.pixels().pixel(1, 0), 0x00FF00u);
   item.drop_drawable();
   EXPECT_FALSE(item.ready());
+}
+
+TEST(ImageList, ItemsByIndexAsTheWaveListGivesThem) {
+  TDXImageList images;
+  images.Add({}).Name = "first";
+  images.Add({}).Name = "second";
+  EXPECT_EQ(images.Count(), 2u);
+  EXPECT_EQ(images.Items(1).Name, "second");
+  EXPECT_EQ(std::as_const(images).Items(0).Name, "first");
+  try {
+    std::as_const(images).Items(2);
+    FAIL() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_STREQ(error.what(), "List index out of bounds (2)");
+    EXPECT_EQ(error.class_name(), "EListError");
+  }
+  images.Clear();
+  EXPECT_EQ(images.Count(), 0u);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "definition/stored_object.h"
 #include "input/input_state.h"
-#include "shell/stored_object.h"
 #include "tests/support/stored_settings.h"
 
 namespace zarvel {

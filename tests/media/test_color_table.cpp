@@ -25,7 +25,7 @@ const std::vector<std::pair<std::size_t, ColorTableEntry>> kFixed = {
     {255, {255, 255, 255, 0}},
 };
 
-void expect_fixed_colors(const ColorTable& table) {
+void expect_fixed_colors(const FullColorTable& table) {
   for (const auto& [entry, color] : kFixed) EXPECT_EQ(table[entry], color) << "entry " << entry;
 }
 
@@ -37,7 +37,7 @@ TEST(ColorTableOfTheMedia, IsTheFixedColoursWithBlackBetween) {
   }
   std::vector<const Picture*> list;
   for (const Picture& p : pictures) list.push_back(&p);
-  const ColorTable table = build_color_table(list);
+  const FullColorTable table = build_color_table(list);
   expect_fixed_colors(table);
   for (std::size_t i = 8; i < 248; ++i) EXPECT_EQ(table[i], kBlackEntry) << "entry " << i;
 }
@@ -133,9 +133,9 @@ class ColorTableOffers : public ::testing::TestWithParam<OfferCase> {};
 TEST_P(ColorTableOffers, FollowTheOfferingRules) {
   std::vector<const Picture*> list;
   for (const Picture& p : GetParam().pictures) list.push_back(&p);
-  const ColorTable table = build_color_table(list);
+  const FullColorTable table = build_color_table(list);
   expect_fixed_colors(table);
-  ColorTable expected{};
+  FullColorTable expected{};
   for (const auto& [entry, color] : GetParam().placed) expected[entry] = color;
   for (std::size_t i = 8; i < 248; ++i) EXPECT_EQ(table[i], expected[i]) << "entry " << i;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "display/direct_draw_surface.h"
@@ -87,6 +88,56 @@ TEST(Surface, KeyedDrawOfAPatternRectangleTakesOnlyThatRectangle) {
   EXPECT_EQ(target.pixel(2, 1), 23u);
   EXPECT_EQ(target.pixel(0, 1), 0u);
   EXPECT_EQ(target.pixel(1, 0), 0u);
+}
+
+TEST(Surface, KeyedDrawBetweenFormatsRaisesNamingBothAndDrawsNothing) {
+  Surface target(4, 4, PixelFormat::Indexed8);
+  target.fill(9);
+  const Surface source(2, 2, PixelFormat::Rgb888);
+  try {
+    target.draw_keyed(source, {0, 0, 2, 2}, 0, 0);
+    ADD_FAILURE() << "no PixelFormatMismatch";
+  } catch (const PixelFormatMismatch& error) {
+    EXPECT_STREQ(error.what(), "draw between pixel formats: 24-bit onto 8-bit indexed");
+  }
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(target.pixel(x, y), 9u);
+  }
+}
+
+TEST(Rect, IntersectedKeepsTheCommonPartOrNothing) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  constexpr int kLeast = std::numeric_limits<int>::min();
+  struct Case {
+    const char* name;
+    Rect a;
+    Rect b;
+    Rect common;
+  };
+  const Case cases[] = {
+      {"overlapping", {2, 3, 10, 5}, {6, 1, 10, 4}, {6, 3, 6, 2}},
+      {"contained", {0, 0, 20, 10}, {4, 5, 3, 2}, {4, 5, 3, 2}},
+      {"equal", {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}},
+      {"touching at the right edge", {0, 0, 4, 4}, {4, 0, 4, 4}, {}},
+      {"touching at the bottom edge", {0, 0, 4, 4}, {0, 4, 4, 4}, {}},
+      {"disjoint", {0, 0, 2, 2}, {10, 10, 2, 2}, {}},
+      {"empty width", {1, 1, 0, 5}, {0, 0, 10, 10}, {}},
+      {"negative height", {1, 1, 5, -3}, {0, 0, 10, 10}, {}},
+      {"empty other", {0, 0, 10, 10}, {2, 2, 0, 0}, {}},
+      {"negative origin", {-3, -2, 5, 5}, {0, 0, 10, 10}, {0, 0, 2, 3}},
+      {"both negative", {-10, -10, 6, 6}, {-6, -8, 10, 3}, {-6, -8, 2, 3}},
+      {"far edge past the int range",
+       {kMost - 2, 0, kMost, 1},
+       {0, 0, kMost, 1},
+       {kMost - 2, 0, 2, 1}},
+      {"near edge at the int range's end", {kLeast, 0, kMost, 1}, {-5, 0, 10, 1}, {-5, 0, 4, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.a.intersected(c.b), c.common);
+    EXPECT_EQ(c.b.intersected(c.a), c.common);
+    EXPECT_EQ(c.a.intersected(c.b).empty(), c.common.width == 0);
+  }
 }
 
 TEST(PixelFormat, ChannelValuesAndPackingFollowTheFields) {

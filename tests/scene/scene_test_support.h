@@ -29,14 +29,14 @@ inline constexpr Rgb kSlotColors[5] = {
 
 // Image 0 a title-sized black picture (draws nothing), images 1 to 4 flat 32 x 32 fists.
 inline void fill_image_list(TDXImageList& images) {
-  images.Items.clear();
+  images.Clear();
   for (int i = 0; i < 5; ++i) {
     TPictureCollectionItem item;
     item.Name = i == 0 ? "zarvel" : "pesnica" + std::to_string(i);
     item.picture = i == 0 ? flat_picture(198, 53, {0, 0, 0}, PictureClass::Dib)
                           : flat_picture(32, 32, kSlotColors[i]);
     if (i == 0) item.picture.colors[1] = {};  // all black: the title leaves every pixel alone
-    images.Items.push_back(std::move(item));
+    images.Add(std::move(item));
   }
 }
 

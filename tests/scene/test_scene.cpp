@@ -58,7 +58,7 @@ TEST_F(SceneFixture, SetUpMakesFourDrawsASlotInOrderWithinTheControl) {
 }
 
 TEST_F(SceneFixture, SetUpPutsTheImageColourTableIntoBothSurfaceTables) {
-  images.Items[0].picture.colors[3] = {10, 20, 30, 0};  // the title offers one more colour
+  images.Items(0).picture.colors[3] = {10, 20, 30, 0};  // the title offers one more colour
   set_up_scene(scene, images, draw, random, 1);
   EXPECT_EQ(draw.ColorTable, images.ColorTable);
   EXPECT_EQ(draw.DefColorTable, images.ColorTable);
@@ -180,14 +180,14 @@ TEST_F(SceneFixture, DrawnFrameClearsMovesDrawsWithLowerSlotsOnTopAndWritesTheCa
 }
 
 TEST_F(SceneFixture, FistsAreCutAtTheEdgesAndTheirBlackPixelsNeverCover) {
-  images.Items[1].picture.indices[0] = 0;  // a black pixel inside the green fist
+  images.Items(1).picture.indices[0] = 0;  // a black pixel inside the green fist
   set_up_scene(scene, images, draw, random, 5);
   show();
   for (FistSlot& f : scene.Fists) f = {200, 40, 1, 1};
   scene.Fists[0] = {-2, -2, -1, -1};                // moves to (-3, -3)
   scene.Fists[1] = {-4, -4, 1, 1};                  // white, under it, at (-3, -3)
-  images.Items[1].picture.indices[3 * 32 + 3] = 0;  // the pixel that lands at (0, 0)
-  images.Items[1].make_drawable(draw.surface_format(), draw.palette());
+  images.Items(1).picture.indices[3 * 32 + 3] = 0;  // the pixel that lands at (0, 0)
+  images.Items(1).make_drawable(draw.surface_format(), draw.palette());
   draw_scene_frame(scene, draw, images, random);
   const Surface& back = display.last_presented;
   EXPECT_EQ(back.pixel(0, 0), 0xFFFFFFu) << "green's black pixel shows the white fist beneath";

@@ -353,8 +353,6 @@ TEST(TitleWaveRefusals, DrawNothingAndLeaveNothingLocked) {
          s.item.picture.width = 4;
          s.item.picture.height = 3;
        }},
-      {"formats differ",
-       [](DrawSetup& s) { s.surface = make_surface(10, 8, PixelFormat::Xrgb8888); }},
   };
   {
     DrawSetup unchanged;
@@ -374,6 +372,21 @@ TEST(TitleWaveRefusals, DrawNothingAndLeaveNothingLocked) {
       EXPECT_FALSE(setup.item.drawable()->locked());
     }
   }
+}
+
+TEST(TitleWaveRefusals, AnotherFormatRaisesAsTheKeyedDrawDoesAndDrawsNothing) {
+  DrawSetup setup;
+  setup.surface = make_surface(10, 8, PixelFormat::Xrgb8888);
+  const std::vector<std::byte> before = bytes_of(setup.surface);
+  try {
+    setup.draw();
+    ADD_FAILURE() << "no PixelFormatMismatch";
+  } catch (const PixelFormatMismatch& error) {
+    EXPECT_STREQ(error.what(), "draw between pixel formats: 5-6-5 onto 32-bit");
+  }
+  EXPECT_EQ(bytes_of(setup.surface), before);
+  EXPECT_FALSE(setup.surface.locked());
+  EXPECT_FALSE(setup.item.drawable()->locked());
 }
 
 TEST(TitleWaveLocks, ASurfaceThatCannotBeLockedGetsNoTitleAndEveryLockTakenIsReleased) {

@@ -86,6 +86,8 @@ TEST_F(TurnFixture, AnErrorInOneEventIsShownAndTheTurnGoesOn) {
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(box.shown[0].caption, "zarvel!");
   EXPECT_EQ(box.shown[0].text, "no repaint.");
+  // The caption is the title; the line on the errors begins with the program's name.
+  EXPECT_EQ(errors.str(), "zarvel: no repaint.\n");
   EXPECT_EQ(window.handled,
             (std::vector<WindowEventKind>{WindowEventKind::Exposed, WindowEventKind::Resized}));
   EXPECT_EQ(idle.calls, 1);

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "definition/stored_object.h"
 #include "media/byte_writer.h"
-#include "shell/stored_object.h"
 
 namespace zarvel::testing_support {
 

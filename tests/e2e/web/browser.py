@@ -14,6 +14,7 @@ Everything waits with a deadline, and every process started here is stopped agai
         page.save_canvas_png("shot.png")             # the canvas's pixels, exactly
         page.press_key("Space", hold=0.2)            # keyDown, then keyUp after `hold` seconds
         page.press_mouse(10, 10, hold=0.2)           # the primary button at a point of the page
+        page.tap(10, 10, hold=0.2)                   # a finger on a touch screen, the same
         page.screenshot_png(clip=(0, 0, 552, 180))   # the page as shown, at its own pixels
         page.console                                 # every console message: (type, text)
 
@@ -109,6 +110,7 @@ class PageServer:
 
     def close(self):
         _stop(self.process)
+        self.process.stdout.close()
         self.log.close()
 
     def __enter__(self):
@@ -332,7 +334,7 @@ class Page:
 
     def press_key(self, code="Space", hold=0.1):
         """A real key press through the browser's input: down, `hold` seconds, up."""
-        keys = {"Space": (" ", 32), "Enter": ("Enter", 13), "Escape": ("Escape", 27)}
+        keys = {"Space": (" ", 32), "KeyZ": ("z", 90), "Enter": ("Enter", 13), "Escape": ("Escape", 27)}
         key, key_code = keys[code]
         event = {"key": key, "code": code, "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code}
         down = dict(event, type="keyDown")
@@ -350,6 +352,13 @@ class Page:
         self.call("Input.dispatchMouseEvent", dict(event, type="mousePressed", buttons=1))
         time.sleep(hold)
         self.call("Input.dispatchMouseEvent", dict(event, type="mouseReleased", buttons=0))
+
+    def tap(self, x, y, hold=0.1):
+        """A finger on the page at (x, y) (a touch screen's), lifted after `hold` seconds."""
+        self.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        self.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        time.sleep(hold)
+        self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
     def screenshot_png(self, clip):
         """The page as the browser shows it, the rectangle clip = (x, y, width, height) of it in

@@ -1,16 +1,16 @@
 """zarvel in a web page (make web), in Debian's headless Chromium, against the desktop program:
 for the same seed, frame count and pixel format the canvas holds exactly the pixels of the
 desktop's headless screenshot and the page's trace is the desktop's trace; scale=N shows each
-of those pixels as an N x N block; and a first press in the page (Space, or a click on the
-canvas) starts Web Audio, plays the drum the desktop draws for a press at that frame step, and
-the drum is heard whole from its start.
+of those pixels as an N x N block; and a first press in the page (Space or Z, a click on the
+canvas or a finger on it) starts Web Audio, plays the drum the desktop draws for a press at
+that frame step, and the drum is heard whole from its start.
 
     python3 tests/e2e/web/test_zarvel_web.py --program build/app/zarvel [--web-build build-web]
     (or: ctest --test-dir build -L web)
 
-The page folder defaults to build-web/ at the top of the tree (or ZARVEL_WEB_BUILD). Without
-it the test says so and exits with status 77, which CTest reports as skipped. Python 3 standard
-library only.
+The browser build defaults to build-web/ at the top of the tree (or ZARVEL_WEB_BUILD); its
+site/ folder is what is served. Without it the test says so and exits with status 77, which
+CTest reports as skipped. Python 3 standard library only.
 """
 
 import json
@@ -108,7 +108,7 @@ def audible_seconds(index):
 class ZarvelInTheBrowser(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.server = PageServer(web_build)
+        cls.server = PageServer(os.path.join(web_build, "site"))
         cls.browser = Browser()
 
     @classmethod
@@ -164,17 +164,19 @@ class ZarvelInTheBrowser(unittest.TestCase):
             size = page.evaluate("[canvas.width, canvas.height, canvas.getBoundingClientRect().width,"
                                  " canvas.getBoundingClientRect().height]")
             self.assertEqual(size, [276, 90, 828, 270])
+            box = page.evaluate("(r => [r.left, r.top])(canvas.getBoundingClientRect())")
             shot = os.path.join(directory, "page.png")
             with open(shot, "wb") as file:
-                file.write(page.screenshot_png((0, 0, 828, 270)))
+                file.write(page.screenshot_png((box[0], box[1], 828, 270)))
             seen = harness.read_png(shot)
             blocks = sum(1 for y in range(seen.height) for x in range(seen.width)
                          if seen.pixel(x, y) != expected.pixel(x // 3, y // 3))
             self.assertEqual(blocks, 0, "the page does not show the canvas as crisp 3 x 3 blocks")
 
     def test_the_first_press_starts_the_sound_and_plays_the_desktops_drum_whole(self):
-        # A Space key, or the canvas pressed with the mouse (a finger on a telephone).
-        for gesture in ("Space", "click"):
+        # The Space or Z key, the canvas pressed with the mouse, or a finger on it (a telephone's):
+        # what the line under the canvas tells.
+        for gesture in ("Space", "KeyZ", "click", "tap"):
             with self.subTest(gesture=gesture), tempfile.TemporaryDirectory() as directory:
                 options = {"seed": 5, "frames": 150}
                 page = self.open(dict(options, trace=1), before_load=LISTEN_TO_WEB_AUDIO)
@@ -182,10 +184,13 @@ class ZarvelInTheBrowser(unittest.TestCase):
                           RUN_TIMEOUT, "the page drew no twenty frames")
                 self.assertEqual(page.evaluate(AUDIO_STATE), "suspended", "Web Audio ran before any gesture")
                 pressed_at = page.evaluate("performance.now()")
-                if gesture == "Space":
-                    page.press_key("Space", hold=0.2)
+                box = page.evaluate("(r => [r.left, r.top])(canvas.getBoundingClientRect())")
+                if gesture == "click":
+                    page.press_mouse(box[0] + 100, box[1] + 40, hold=0.2)
+                elif gesture == "tap":
+                    page.tap(box[0] + 100, box[1] + 40, hold=0.05)
                 else:
-                    page.press_mouse(100, 40, hold=0.2)
+                    page.press_key(gesture, hold=0.2)
                 page.poll(f"({AUDIO_STATE}) === 'running'", 5, "the press did not start Web Audio")
                 run = page.wait_for_run_end(timeout=RUN_TIMEOUT)
                 self.assertEqual(run["exitCode"], 0, run)
@@ -217,7 +222,7 @@ def main():
         index = arguments.index("--web-build")
         web_build = os.path.abspath(arguments[index + 1])
         del arguments[index:index + 2]
-    if not os.path.isfile(os.path.join(web_build, "zarvel.wasm")):
+    if not os.path.isfile(os.path.join(web_build, "site", "zarvel.wasm")):
         print(f"SKIPPED: no browser build in {web_build} (make web builds it)")
         sys.exit(SKIPPED)
     sys.argv = arguments

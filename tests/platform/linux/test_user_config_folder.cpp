@@ -1,0 +1,34 @@
+// Where a user's settings live: XDG_CONFIG_HOME when absolute, else ~/.config, else nowhere.
+#include <gtest/gtest.h>
+
+#include "platform/linux/user_config_folder.h"
+
+namespace zarvel {
+namespace {
+
+TEST(UserConfigFolder, FollowsXdgAndNeverARelativePath) {
+  struct Case {
+    const char* xdg_config_home;
+    const char* home;
+    std::optional<std::filesystem::path> folder;
+  };
+  const Case cases[] = {
+      {nullptr, "/home/ann", "/home/ann/.config/zarvel"},
+      {"/srv/conf", "/home/ann", "/srv/conf/zarvel"},
+      {"", "/home/ann", "/home/ann/.config/zarvel"},          // set but empty: not set
+      {"conf", "/home/ann", "/home/ann/.config/zarvel"},      // relative: invalid, ignored
+      {"./conf", nullptr, std::nullopt},
+      {"/srv/conf", nullptr, "/srv/conf/zarvel"},
+      {nullptr, nullptr, std::nullopt},
+      {nullptr, "", std::nullopt},
+      {nullptr, "home/ann", std::nullopt},  // a relative HOME would follow the working folder
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(user_config_folder(c.xdg_config_home, c.home, "zarvel"), c.folder)
+        << (c.xdg_config_home ? c.xdg_config_home : "(unset)") << " "
+        << (c.home ? c.home : "(unset)");
+  }
+}
+
+}  // namespace
+}  // namespace zarvel
