@@ -59,6 +59,9 @@ class TDirectDrawSurface {
   void fill(std::uint32_t raw) {
     if (!lost_ && !locked_) pixels_.fill(raw);
   }
+  void fill_rect(Rect rect, std::uint32_t raw) {
+    if (!lost_ && !locked_) pixels_.fill_rect(rect, raw);
+  }
   void draw_keyed(const TDirectDrawSurface& source, Rect source_rect, int x, int y) {
     if (lost_ || locked_ || source.lost_) return;
     pixels_.draw_keyed(source.pixels_, source_rect, x, y);

@@ -88,6 +88,7 @@ Palette TDXDraw::palette_from(const FullColorTable& table) const {
 void TDXDraw::UpdatePalette() {
   palette_in_force_ = palette_from(ColorTable);
   if (set_up() && back_) back_->pixels().palette() = palette_in_force_;
+  damage_.mark_whole();  // every pixel may look different now
 }
 
 void TDXDraw::notify(DrawNotification notification) {
@@ -140,6 +141,9 @@ void TDXDraw::make_back_surface() {
   }
   back_->pixels().palette() = palette_in_force_;
   back_->pixels().fill(0);
+  damage_.set_bounds(surface_width_, surface_height_);
+  damage_.mark_whole();
+  ++contents_generation_;
 }
 
 void TDXDraw::set_up_3d() {
@@ -219,6 +223,8 @@ void TDXDraw::restore() {
   // Both surfaces cleared to pixel value 0, so the drawing area turns black: the back surface
   // here, the screen by a black fill, which the next present shows around the back surface.
   if (back_) back_->pixels().fill(0);
+  damage_.mark_whole();
+  ++contents_generation_;
   display_.fill_background(clBlack);
   // The linked components remake their drawables with the default table in force.
   palette_in_force_ = palette_from(DefColorTable);
@@ -243,9 +249,10 @@ void TDXDraw::present(VerticalBlank wait) {
   // Centred in the control (halved toward zero) when the surface is smaller than it.
   const int x = center_ ? (control_width_ - surface_width_) / 2 : 0;
   const int y = center_ ? (control_height_ - surface_height_) / 2 : 0;
-  if (const int scale = display_.present(back_->pixels(), x, y, wait); scale > 0) {
+  if (const int scale = display_.present(back_->pixels(), x, y, wait, damage_); scale > 0) {
     shown_scale_ = scale;
   }
+  damage_.clear();
 }
 
 void TDXDraw::Flip() {
@@ -256,6 +263,7 @@ void TDXDraw::repaint() {
   // The button face first: all there is to see without a surface, and the background the
   // present shows around the back surface with one.
   display_.fill_background(clBtnFace);
+  damage_.mark_whole();
   present(VerticalBlank::DontWait);
 }
 

@@ -13,6 +13,7 @@
 #include "definition/stored_object.h"
 #include "display/direct_draw_surface.h"
 #include "display/surface_canvas.h"
+#include "pixels/damage.h"
 #include "pixels/picture.h"
 #include "platform/display_device.h"
 
@@ -102,6 +103,14 @@ class TDXDraw {
   // Releases the surface for good (the window is being destroyed).
   void Finalize();
 
+  // What changed on the back surface since the last present: the frame step adds what it
+  // redraws; a new back surface, a restore, a palette or a repaint make it whole. The present
+  // hands it to the display, which may show only those parts, and then it is cleared.
+  Damage& damage() { return damage_; }
+  // Counts the times the back surface's pixels were replaced or cleared behind the frame
+  // step's back (a new surface, a restore): the frame step redraws everything when it moved.
+  std::uint64_t contents_generation() const { return contents_generation_; }
+
   // The scale the display said the last shown frame took (each surface pixel a block of that
   // many screen pixels a side; 1 before the first): the scale at which screenshots and
   // recordings save the frame, as it was shown.
@@ -144,6 +153,8 @@ class TDXDraw {
   std::optional<TDirectDrawSurface> back_;
   std::unique_ptr<TDirectDrawSurfaceCanvas> canvas_;
   Palette palette_in_force_{};
+  Damage damage_;
+  std::uint64_t contents_generation_ = 0;
   int shown_scale_ = 1;
 };
 

@@ -88,6 +88,11 @@ void TDirectDrawSurfaceCanvas::TextOut(int x, int y, std::string_view text) {
   }
 }
 
+Rect TDirectDrawSurfaceCanvas::TextRect(int x, int y, std::string_view text) {
+  const TextMask& mask = renderer_.render(Font.Name, pixel_height(), text);
+  return Rect{x, y, mask.width, mask.height};
+}
+
 void TDirectDrawSurfaceCanvas::Release() { lock_.reset(); }
 
 }  // namespace zarvel

@@ -35,6 +35,8 @@ class TDirectDrawSurfaceCanvas {
   // surface; with a solid brush its cells are filled first. Nothing is drawn while the
   // surface cannot be taken (its memory lost).
   void TextOut(int x, int y, std::string_view text);
+  // The rectangle TextOut(x, y, text) may write with the font as it is now (before clipping).
+  Rect TextRect(int x, int y, std::string_view text);
 
   // Gives the surface back, so that it can be presented.
   void Release();

@@ -171,6 +171,23 @@ void Surface::fill(std::uint32_t raw) {
   for (int y = 1; y < height_; ++y) std::memcpy(row(y), row(0), row_bytes);
 }
 
+void Surface::fill_rect(Rect rect, std::uint32_t raw) {
+  const int left = std::max(rect.left, 0);
+  const int top = std::max(rect.top, 0);
+  const int right = std::min(rect.left + rect.width, width_);
+  const int bottom = std::min(rect.top + rect.height, height_);
+  if (right <= left || bottom <= top) return;
+  const auto size = static_cast<std::size_t>(bytes_per_pixel());
+  const std::size_t row_bytes = static_cast<std::size_t>(right - left) * size;
+  std::byte pixel[4]{};
+  store_pixel(pixel, static_cast<int>(size), raw);
+  std::byte* first = row(top) + static_cast<std::size_t>(left) * size;
+  fill_row(first, row_bytes, pixel, size);
+  for (int y = top + 1; y < bottom; ++y) {
+    std::memcpy(row(y) + static_cast<std::size_t>(left) * size, first, row_bytes);
+  }
+}
+
 void Surface::draw_keyed(const Surface& source, Rect source_rect, int x, int y) {
   require_same_format(source.format(), format_);
   // Keep the source rectangle inside the source, then clip where it lands to this surface,
@@ -210,10 +227,18 @@ void convert_to_xrgb8888(const Surface& source, std::byte* destination, int dest
 
 void convert_rows_to_xrgb8888(const Surface& source, int first_row, int row_count,
                               std::byte* destination, int destination_pitch) {
-  const int width = source.width();
+  convert_rect_to_xrgb8888(source, Rect{0, first_row, source.width(), row_count}, destination,
+                           destination_pitch);
+}
+
+void convert_rect_to_xrgb8888(const Surface& source, Rect rect, std::byte* destination,
+                              int destination_pitch) {
+  const int width = rect.width;
+  const std::ptrdiff_t first_byte =
+      static_cast<std::ptrdiff_t>(rect.left) * source.bytes_per_pixel();
   const auto each_row = [&](auto convert_one_row) {
-    for (int y = 0; y < row_count; ++y) {
-      convert_one_row(source.row(first_row + y),
+    for (int y = 0; y < rect.height; ++y) {
+      convert_one_row(source.row(rect.top + y) + first_byte,
                       destination + static_cast<std::ptrdiff_t>(y) * destination_pitch);
     }
   };

@@ -69,6 +69,8 @@ class Surface {
 
   // Every pixel set to the raw value, unconverted (only the format's bytes of it are kept).
   void fill(std::uint32_t raw);
+  // The same for the pixels of one rectangle (clipped to the surface).
+  void fill_rect(Rect rect, std::uint32_t raw);
 
   // Copies the source rectangle with its top-left corner at (x, y), clipped to this surface,
   // leaving this surface's pixel wherever the source pixel is the colour key (raw 0; for
@@ -149,5 +151,9 @@ void convert_to_xrgb8888(const Surface& source, std::byte* destination, int dest
 // at `destination`: screenshots convert a row at a time.
 void convert_rows_to_xrgb8888(const Surface& source, int first_row, int row_count,
                               std::byte* destination, int destination_pitch);
+// The same for one rectangle (inside the surface), its top-left pixel at `destination`: the
+// present converts only what changed.
+void convert_rect_to_xrgb8888(const Surface& source, Rect rect, std::byte* destination,
+                              int destination_pitch);
 
 }  // namespace zarvel

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "pixels/damage.h"
 #include "pixels/pixel_format.h"
 #include "pixels/surface.h"
 
@@ -59,8 +60,11 @@ class DisplayDevice {
   // vertical blank first when asked. Returns how many of the screen's pixels each side of a
   // surface pixel took: the factor by which screenshots and recordings blow the frame up, so
   // that they save it as it was shown; 0 when it could not be shown (failures are not reported
-  // otherwise).
-  virtual int present(const Surface& back, int x, int y, VerticalBlank wait) = 0;
+  // otherwise). `changed` tells which parts of the back surface differ from the last present's:
+  // a display that keeps what it showed may update only those, as long as the picture is the
+  // same as a present of everything.
+  virtual int present(const Surface& back, int x, int y, VerticalBlank wait,
+                      const Damage& changed) = 0;
 
   // Fills the control's area with a colour, which stays the background that every later
   // present shows around the back surface: the repaint's button face, the black of restored

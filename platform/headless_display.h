@@ -21,7 +21,7 @@ class HeadlessDisplay final : public DisplayDevice, public ForegroundWindow {
   void release() override {}
   bool screen_lost() const override { return false; }
   bool restore_screen() override { return true; }
-  int present(const Surface&, int, int, VerticalBlank) override { return scale_; }
+  int present(const Surface&, int, int, VerticalBlank, const Damage&) override { return scale_; }
   void fill_background(Rgb) override {}
 
   // Always in front: a headless run has no other window to lose the focus to.

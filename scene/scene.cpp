@@ -49,8 +49,49 @@ void move_fists(FistSlots& fists, int width, int height, const TDXImageList& ima
 TitleFrame draw_scene_frame(SceneState& scene, TDXDraw& draw, const TDXImageList& images,
                             RandomGenerator& random) {
   TDirectDrawSurface& back = *draw.Surface();
-  back.fill(kBackgroundRawValue);
   move_fists(scene.Fists, back.width(), back.height(), images, random);
+
+  // This frame's places: where the fists land, the title with its ripple either way, the caption.
+  std::array<Rect, DrawnPlaces::kCount> places{};
+  for (int slot = 1; slot <= kFistSlotCount; ++slot) {
+    const FistSlot& fist = scene.Fists[static_cast<std::size_t>(slot - 1)];
+    const TPictureCollectionItem& image =
+        images.Items(static_cast<std::size_t>(image_of_slot(slot)));
+    places[static_cast<std::size_t>(slot - 1)] = {fist.X, fist.Y, image.width(), image.height()};
+  }
+  places[kFistSlotCount] = {(back.width() - kTitleWidth) / 2 - kTitleAmplitude - 1,
+                            (back.height() - kTitleHeight) / 2,
+                            kTitleWidth + 2 * kTitleAmplitude + 2, kTitleHeight};
+  TDirectDrawSurfaceCanvas& canvas = draw.Canvas();
+  canvas.Brush.Style = TBrushStyle::bsClear;
+  canvas.Font.Color = clWhite;
+  canvas.Font.Size = 4;
+  const int caption_top = back.height() - 12;
+  places[kFistSlotCount + 1] = canvas.TextRect(0, caption_top, kCaptionLine);
+
+  // The clear. Moving before it changes nothing: the move reads no pixel.
+  DrawnPlaces& drawn = scene.drawn;
+  Damage cleared;
+  cleared.set_bounds(back.width(), back.height());
+  if (drawn.valid && drawn.generation == draw.contents_generation()) {
+    cleared.clear();
+    for (const Rect& rect : drawn.rects) cleared.add(rect);
+    for (const Rect& rect : places) cleared.add(rect);
+  }
+  if (cleared.whole()) {
+    back.fill(kBackgroundRawValue);
+    draw.damage().mark_whole();
+  } else {
+    for (const Rect& rect : cleared.rects()) {
+      back.fill_rect(rect, kBackgroundRawValue);
+      draw.damage().add(rect);
+    }
+  }
+  // A surface that refuses blits keeps whatever it held: the next frame clears it all.
+  drawn.valid = !back.lost() && !back.locked();
+  drawn.generation = draw.contents_generation();
+  drawn.rects = places;
+
   // Slot 8 first, so that the lower slot numbers lie on top.
   for (int slot = kFistSlotCount; slot >= 1; --slot) {
     const FistSlot& fist = scene.Fists[static_cast<std::size_t>(slot - 1)];
@@ -58,15 +99,10 @@ TitleFrame draw_scene_frame(SceneState& scene, TDXDraw& draw, const TDXImageList
   }
   const TitleFrame title = draw_title(images.Items(0), back, scene.TitlePhase);
 
-  TDirectDrawSurfaceCanvas& canvas = draw.Canvas();
-  canvas.Brush.Style = TBrushStyle::bsClear;
-  canvas.Font.Color = clWhite;
-  canvas.Font.Size = 4;
-  canvas.TextOut(0, back.height() - 12, kCaptionLine);
+  canvas.TextOut(0, caption_top, kCaptionLine);
   canvas.Release();
 
   draw.Flip();
   return title;
 }
-
 }  // namespace zarvel

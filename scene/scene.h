@@ -2,6 +2,7 @@
 // (clear, move and bounce, fists, title, caption line, present).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -17,9 +18,20 @@ inline constexpr std::string_view kCaptionLine = "ZARVEL! ver 1.04 (press space 
 // What every pixel of the back surface holds before anything is drawn: written unconverted.
 inline constexpr std::uint32_t kBackgroundRawValue = 100;
 
+// Where the last frame drew on the back surface, so that the next one clears only there and
+// where it draws itself: the fists' places, the title's rectangle (with its ripple) and the
+// caption's. Not valid before the first frame, nor after a frame whose blits the surface refused.
+struct DrawnPlaces {
+  static constexpr int kCount = kFistSlotCount + 2;
+  std::array<Rect, kCount> rects{};
+  bool valid = false;
+  std::uint64_t generation = 0;  // the back surface's contents generation they were drawn on
+};
+
 struct SceneState {
   FistSlots Fists{};
   std::uint8_t TitlePhase = 0;  // counts down once per drawn frame, 255 following 0
+  DrawnPlaces drawn{};
 };
 
 // Set-up: the image list's colour table into both of the surface's tables, the palette
@@ -35,7 +47,9 @@ void move_fists(FistSlots& fists, int width, int height, const TDXImageList& ima
 
 // The frame step after its gate (the caller has seen the can-draw test true): clear to the raw
 // value 100, move, draw slots 8 down to 1, the title, the caption line, then present. Returns
-// what the title used, for the frame trace.
+// what the title used, for the frame trace. The clear covers only the last frame's places and
+// this one's (the whole surface when its pixels are not the last frame's), which leaves the
+// same pixels as clearing everything; those places go into the surface's damage.
 TitleFrame draw_scene_frame(SceneState& scene, TDXDraw& draw, const TDXImageList& images,
                             RandomGenerator& random);
 

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <span>
 
 #include "platform/sdl/sdl_pixel_formats.h"
 
@@ -77,6 +78,7 @@ void RendererPresenter::destroy_texture() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
   texture_width_ = texture_height_ = 0;
+  texture_holds_last_ = false;
 }
 
 void RendererPresenter::release() {
@@ -114,19 +116,30 @@ bool RendererPresenter::ensure_texture(int width, int height, PixelFormat format
   return texture_ != nullptr;
 }
 
-bool RendererPresenter::draw(const Surface& back, int x, int y, int factor, Rgb background) {
+bool RendererPresenter::draw(const Surface& back, int x, int y, int factor, Rgb background,
+                             const Damage& changed) {
   if (renderer_ == nullptr || !ensure_texture(back.width(), back.height(), back.format())) {
     return false;
   }
-  if (texture_takes_back_as_it_is_) {
-    if (SDL_UpdateTexture(texture_, nullptr, back.bytes().data(), back.pitch()) != 0) return false;
-  } else {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
-    convert_to_xrgb8888(back, static_cast<std::byte*>(pixels), pitch);
-    SDL_UnlockTexture(texture_);
+  // The texture keeps the last frame: only the changed rectangles go into it again.
+  const bool partial = texture_holds_last_ && !changed.whole() &&
+                       changed.width() == back.width() && changed.height() == back.height();
+  texture_holds_last_ = false;  // until this upload is done
+  const Rect whole{0, 0, back.width(), back.height()};
+  for (const Rect& part : partial ? changed.rects() : std::span<const Rect>(&whole, 1)) {
+    const SDL_Rect place{part.left, part.top, part.width, part.height};
+    if (texture_takes_back_as_it_is_) {
+      const std::byte* first = back.row(part.top) + static_cast<std::ptrdiff_t>(part.left) * 4;
+      if (SDL_UpdateTexture(texture_, &place, first, back.pitch()) != 0) return false;
+    } else {
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(texture_, &place, &pixels, &pitch) != 0) return false;
+      convert_rect_to_xrgb8888(back, part, static_cast<std::byte*>(pixels), pitch);
+      SDL_UnlockTexture(texture_);
+    }
   }
+  texture_holds_last_ = true;
   SDL_SetRenderDrawColor(renderer_, background.red, background.green, background.blue, 255);
   SDL_RenderClear(renderer_);
   const SDL_Rect destination{x, y, back.width() * factor, back.height() * factor};

@@ -41,7 +41,8 @@ class RendererPresenter final : public WindowPresenter {
   bool ready() const override { return renderer_ != nullptr; }
   bool restore() override;
   DevicePacing pacing() const override { return pacing_; }
-  bool draw(const Surface& back, int x, int y, int factor, Rgb background) override;
+  bool draw(const Surface& back, int x, int y, int factor, Rgb background,
+            const Damage& changed) override;
   void show() override;
   void fill(Rgb color) override;
 
@@ -58,6 +59,7 @@ class RendererPresenter final : public WindowPresenter {
   int texture_height_ = 0;
   PixelFormat texture_for_ = PixelFormat::Xrgb8888;
   bool texture_takes_back_as_it_is_ = false;
+  bool texture_holds_last_ = false;  // the last frame is in the texture, whole
   DevicePacing pacing_ = DevicePacing::NotClaimed;
 };
 

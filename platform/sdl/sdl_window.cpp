@@ -168,6 +168,10 @@ struct SdlWindow::State {
   int client_height = 1;
   int pixel_width = 1;
   int pixel_height = 1;
+  // Set by every event of the window (exposed, resized, shown again...): the next present
+  // redraws everything, whatever the back surface says changed.
+  bool redraw_all = true;
+  const Damage everything{};  // a damage list that is always whole
   // An event the window made itself (a new scale on a maximised window, Ctrl+Q): the next one.
   std::optional<WindowEvent> made;
   // The last press of one of the window's keys that it carried out.
@@ -244,7 +248,10 @@ struct SdlWindow::State {
   // An event from SDL's queue in the program's terms; nothing for the events the program
   // does not take. The window's own keys are carried out here.
   std::optional<WindowEvent> take(const SDL_Event& raw) {
-    if (raw.type == SDL_WINDOWEVENT) measure();
+    if (raw.type == SDL_WINDOWEVENT) {
+      measure();
+      redraw_all = true;
+    }
     if (raw.type == SDL_WINDOWEVENT && raw.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
       held_keys.focus_gained(window);
     }
@@ -520,15 +527,17 @@ bool SdlWindow::restore_screen() {
   return true;
 }
 
-int SdlWindow::present(const Surface& back, int x, int y, VerticalBlank wait) {
+int SdlWindow::present(const Surface& back, int x, int y, VerticalBlank wait,
+                       const Damage& changed) {
   State& s = *state_;
   WindowPresenter& presenter = *s.presenter;
   if (!presenter.ready()) return 0;
   const State::Shown shown = s.shown(back.width(), back.height());
   if (!presenter.draw(back, shown.x + x * shown.factor, shown.y + y * shown.factor, shown.factor,
-                      shown.around)) {
+                      shown.around, s.redraw_all ? s.everything : changed)) {
     return 0;
   }
+  s.redraw_all = false;
   if (wait == VerticalBlank::Wait) s.pacer.before_present(s.refresh_rate(), presenter.pacing());
   presenter.show();
   if (wait == VerticalBlank::Wait) s.pacer.after_present();

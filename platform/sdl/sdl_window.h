@@ -94,7 +94,8 @@ class SdlWindow final : public EventSource, public DisplayDevice, public Foregro
   void release() override;
   bool screen_lost() const override;
   bool restore_screen() override;
-  int present(const Surface& back, int x, int y, VerticalBlank wait) override;
+  int present(const Surface& back, int x, int y, VerticalBlank wait,
+              const Damage& changed) override;
   void fill_background(Rgb color) override;
 
   bool main_window_in_front() const override;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "pixels/scaling.h"
@@ -93,23 +94,61 @@ void WindowFramebuffer::use_palette(const Palette& palette) {
   palette_stored_ = true;
 }
 
-bool WindowFramebuffer::draw(const Surface& back, int x, int y, int factor, Rgb background) {
+bool WindowFramebuffer::draw(const Surface& back, int x, int y, int factor, Rgb background,
+                             const Damage& changed) {
   SDL_Surface* surface = target();
+  const bool had_last = last_valid_;
+  last_valid_ = false;  // until this frame is wholly in the window
+  update_whole_ = true;
+  update_count_ = 0;
   if (surface == nullptr) return false;
   const bool indexed_window = surface->format->format == SDL_PIXELFORMAT_INDEX8;
   if (indexed_window) {
     use_palette(back.format() == PixelFormat::Indexed8 ? back.palette() : cube_palette());
   }
-  const SDL_Rect inside =
-      clipped(x, y, back.width() * factor, back.height() * factor, surface->w, surface->h);
-  if (inside.w != surface->w || inside.h != surface->h) {
-    const Uint32 fill = indexed_window ? nearest_palette_index(shown_palette_, background)
-                                       : SDL_MapRGB(surface->format, background.red,
-                                                    background.green, background.blue);
-    SDL_FillRect(surface, nullptr, fill);
+  // Only the changed parts where the window still holds the last frame, at the same place.
+  const Placement placement{surface,     surface->w,    surface->h,    surface->format->format,
+                            x,           y,             factor,        back.width(),
+                            back.height(), back.format(), background};
+  const bool partial = had_last && last_ == placement && !changed.whole() &&
+                       changed.width() == back.width() && changed.height() == back.height();
+  if (partial) {
+    update_whole_ = false;
+    for (const Rect& part : changed.rects()) {
+      const SDL_Rect shown = clipped(x + part.left * factor, y + part.top * factor,
+                                     part.width * factor, part.height * factor, surface->w,
+                                     surface->h);
+      if (shown.w == 0 || shown.h == 0) continue;
+      if (!draw_part(back, surface, x, y, factor, part)) return false;
+      update_rects_[update_count_++] = Rect{shown.x, shown.y, shown.w, shown.h};
+    }
+  } else {
+    const SDL_Rect inside =
+        clipped(x, y, back.width() * factor, back.height() * factor, surface->w, surface->h);
+    if (inside.w != surface->w || inside.h != surface->h) {
+      const Uint32 fill = indexed_window ? nearest_palette_index(shown_palette_, background)
+                                         : SDL_MapRGB(surface->format, background.red,
+                                                      background.green, background.blue);
+      SDL_FillRect(surface, nullptr, fill);
+    }
+    if (!draw_part(back, surface, x, y, factor, Rect{0, 0, back.width(), back.height()})) {
+      return false;
+    }
   }
+  last_ = placement;
+  last_valid_ = true;
+  return true;
+}
+
+bool WindowFramebuffer::draw_part(const Surface& back, SDL_Surface* surface, int x, int y,
+                                  int factor, Rect part) {
+  if (factor > 1) return draw_scaled(back, surface, x, y, factor, part);
+  const SDL_Rect inside =
+      clipped(x + part.left, y + part.top, part.width, part.height, surface->w, surface->h);
   if (inside.w == 0 || inside.h == 0) return true;  // only the background to show
-  if (factor > 1) return draw_scaled(back, surface, x, y, factor);
+  const bool indexed_window = surface->format->format == SDL_PIXELFORMAT_INDEX8;
+  // The visible part in the back surface's own pixels.
+  const Rect source{inside.x - x, inside.y - y, inside.w, inside.h};
 
   // Where the visible part's row starts in the window's memory.
   const auto window_row = [surface, &inside](int row) {
@@ -117,37 +156,25 @@ bool WindowFramebuffer::draw(const Surface& back, int x, int y, int factor, Rgb 
            static_cast<std::ptrdiff_t>(inside.y + row) * surface->pitch +
            static_cast<std::ptrdiff_t>(inside.x) * surface->format->BytesPerPixel;
   };
-  if (indexed_window && back.format() == PixelFormat::Indexed8) {
-    // Same palette on both sides: the indices are the picture.
-    if (SDL_LockSurface(surface) != 0) return false;
-    for (int row = 0; row < inside.h; ++row) {
-      const std::byte* from = back.row(inside.y - y + row) + (inside.x - x);
-      std::memcpy(window_row(row), from, static_cast<std::size_t>(inside.w));
-    }
-    SDL_UnlockSurface(surface);
-    return true;
-  }
-  if (surface->format->format == sdl_pixel_format(back.format())) {
-    // The window's own format: the rows as they are.
+  if ((indexed_window && back.format() == PixelFormat::Indexed8) ||
+      surface->format->format == sdl_pixel_format(back.format())) {
+    // The window's own format (on an 8-bit window the same palette on both sides): the rows
+    // as they are.
     if (SDL_LockSurface(surface) != 0) return false;
     const auto bytes = static_cast<std::size_t>(inside.w) * surface->format->BytesPerPixel;
     for (int row = 0; row < inside.h; ++row) {
       std::memcpy(window_row(row),
-                  back.row(inside.y - y + row) +
-                      static_cast<std::ptrdiff_t>(inside.x - x) * back.bytes_per_pixel(),
+                  back.row(source.top + row) +
+                      static_cast<std::ptrdiff_t>(source.left) * back.bytes_per_pixel(),
                   bytes);
     }
     SDL_UnlockSurface(surface);
     return true;
   }
-  const bool whole_back_inside =
-      inside.x == x && inside.y == y && inside.w == back.width() && inside.h == back.height();
-  if (surface->format->format == SDL_PIXELFORMAT_RGB888 && whole_back_inside) {
+  if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
     // 32-bit words in the window: converted straight into it.
     if (SDL_LockSurface(surface) != 0) return false;
-    auto* to = static_cast<std::byte*>(surface->pixels) +
-               static_cast<std::ptrdiff_t>(y) * surface->pitch + static_cast<std::ptrdiff_t>(x) * 4;
-    convert_to_xrgb8888(back, to, surface->pitch);
+    convert_rect_to_xrgb8888(back, source, window_row(0), surface->pitch);
     SDL_UnlockSurface(surface);
     return true;
   }
@@ -158,14 +185,17 @@ bool WindowFramebuffer::draw(const Surface& back, int x, int y, int factor, Rgb 
         SDL_CreateRGBSurfaceWithFormat(0, back.width(), back.height(), 32, SDL_PIXELFORMAT_RGB888);
     if (converted_ == nullptr) return false;
   }
-  convert_to_xrgb8888(back, static_cast<std::byte*>(converted_->pixels), converted_->pitch);
+  const auto converted_at = [this, &source](int row) {
+    return static_cast<std::byte*>(converted_->pixels) +
+           static_cast<std::ptrdiff_t>(source.top + row) * converted_->pitch +
+           static_cast<std::ptrdiff_t>(source.left) * 4;
+  };
+  convert_rect_to_xrgb8888(back, source, converted_at(0), converted_->pitch);
   if (indexed_window) {
     // An RGB back surface on an 8-bit window: each pixel's place in the colour cube.
     if (SDL_LockSurface(surface) != 0) return false;
     for (int row = 0; row < inside.h; ++row) {
-      const std::byte* from = static_cast<const std::byte*>(converted_->pixels) +
-                              static_cast<std::ptrdiff_t>(inside.y - y + row) * converted_->pitch +
-                              static_cast<std::ptrdiff_t>(inside.x - x) * 4;
+      const std::byte* from = converted_at(row);
       std::byte* to = window_row(row);
       for (int column = 0; column < inside.w; ++column) {
         to[column] = static_cast<std::byte>(cube_index(load_pixel<4>(from + column * 4)));
@@ -174,13 +204,15 @@ bool WindowFramebuffer::draw(const Surface& back, int x, int y, int factor, Rgb 
     SDL_UnlockSurface(surface);
     return true;
   }
-  // 15 or 16 bits, or a back surface partly outside the window: SDL's conversion and clipping.
-  SDL_Rect place{x, y, back.width(), back.height()};
-  return SDL_BlitSurface(converted_, nullptr, surface, &place) == 0;
+  // 15, 16 or 24 bits: SDL's conversion.
+  SDL_Rect from{source.left, source.top, source.width, source.height};
+  SDL_Rect place{inside.x, inside.y, inside.w, inside.h};
+  return SDL_BlitSurface(converted_, &from, surface, &place) == 0;
 }
 
 const std::byte* WindowFramebuffer::row_in_window_format(const Surface& back, int y,
-                                                         SDL_Surface* surface) {
+                                                         SDL_Surface* surface, int first,
+                                                         int count) {
   const Uint32 window_format = surface->format->format;
   const bool indexed_window = window_format == SDL_PIXELFORMAT_INDEX8;
   if (window_format == sdl_pixel_format(back.format()) ||
@@ -191,29 +223,37 @@ const std::byte* WindowFramebuffer::row_in_window_format(const Surface& back, in
   const auto words = static_cast<std::size_t>(width) * 4;
   if (xrgb_row_.size() < words) xrgb_row_.resize(words);
   if (window_row_.size() < words) window_row_.resize(words);
-  convert_rows_to_xrgb8888(back, y, 1, xrgb_row_.data(), width * 4);
+  std::byte* xrgb = xrgb_row_.data() + static_cast<std::ptrdiff_t>(first) * 4;
+  convert_rect_to_xrgb8888(back, Rect{first, y, count, 1}, xrgb, width * 4);
   if (window_format == SDL_PIXELFORMAT_RGB888) return xrgb_row_.data();
   if (indexed_window) {
-    for (int column = 0; column < width; ++column) {
+    for (int column = first; column < first + count; ++column) {
       window_row_[static_cast<std::size_t>(column)] =
           static_cast<std::byte>(cube_index(load_pixel<4>(xrgb_row_.data() + column * 4)));
     }
     return window_row_.data();
   }
   // 15, 16 or 24 bits: SDL's conversion, as the unscaled frame has it.
-  if (SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, xrgb_row_.data(), width * 4,
-                        window_format, window_row_.data(), width * 4) != 0) {
+  const int bytes = surface->format->BytesPerPixel;
+  if (SDL_ConvertPixels(count, 1, SDL_PIXELFORMAT_RGB888, xrgb, width * 4, window_format,
+                        window_row_.data() + static_cast<std::ptrdiff_t>(first) * bytes,
+                        width * 4) != 0) {
     return nullptr;
   }
   return window_row_.data();
 }
 
 bool WindowFramebuffer::draw_scaled(const Surface& back, SDL_Surface* surface, int x, int y,
-                                    int factor) {
-  const SDL_Rect inside =
-      clipped(x, y, back.width() * factor, back.height() * factor, surface->w, surface->h);
+                                    int factor, Rect part) {
+  const SDL_Rect inside = clipped(x + part.left * factor, y + part.top * factor,
+                                  part.width * factor, part.height * factor, surface->w,
+                                  surface->h);
+  if (inside.w == 0 || inside.h == 0) return true;
   const int bytes = surface->format->BytesPerPixel;
   const auto span = static_cast<std::size_t>(inside.w) * static_cast<std::size_t>(bytes);
+  // The back surface's columns behind the visible part.
+  const int first_column = (inside.x - x) / factor;
+  const int column_count = (inside.x + inside.w - 1 - x) / factor - first_column + 1;
   if (SDL_LockSurface(surface) != 0) return false;
   int shown_row = inside.y;
   const int bottom = inside.y + inside.h;
@@ -221,7 +261,8 @@ bool WindowFramebuffer::draw_scaled(const Surface& back, SDL_Surface* surface, i
     // The back surface's row behind this block of rows, and the block's rows on the screen.
     const int source_row = (shown_row - y) / factor;
     const int block_end = std::min(y + (source_row + 1) * factor, bottom);
-    const std::byte* row = row_in_window_format(back, source_row, surface);
+    const std::byte* row =
+        row_in_window_format(back, source_row, surface, first_column, column_count);
     if (row == nullptr) break;
     std::byte* first = static_cast<std::byte*>(surface->pixels) +
                        static_cast<std::ptrdiff_t>(shown_row) * surface->pitch +
@@ -248,9 +289,24 @@ void WindowFramebuffer::fill(Rgb color) {
     value = SDL_MapRGB(surface->format, color.red, color.green, color.blue);
   }
   SDL_FillRect(surface, nullptr, value);
+  // The window no longer holds the last frame: the next one is drawn and shown whole.
+  last_valid_ = false;
+  update_whole_ = true;
   if (!ready_) show();  // nothing else will show it
 }
 
-void WindowFramebuffer::show() { SDL_UpdateWindowSurface(window_); }
+void WindowFramebuffer::show() {
+  if (update_whole_) {
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  if (update_count_ == 0) return;  // nothing changed
+  std::array<SDL_Rect, Damage::kCapacity> rects;
+  for (std::size_t i = 0; i < update_count_; ++i) {
+    const Rect& rect = update_rects_[i];
+    rects[i] = SDL_Rect{rect.left, rect.top, rect.width, rect.height};
+  }
+  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(update_count_));
+}
 
 }  // namespace zarvel

@@ -7,10 +7,13 @@
 // here only as forward declarations.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "pixels/colors.h"
+#include "pixels/damage.h"
 #include "pixels/pixel_format.h"
 #include "pixels/surface.h"
 #include "platform/sdl/sdl_window_presenter.h"
@@ -34,21 +37,49 @@ class WindowFramebuffer final : public WindowPresenter {
 
   std::uint32_t sdl_format() override;
   bool perform(DisplaySetupStep step, int width, int height) override;
-  void release() override { ready_ = false; }
+  void release() override {
+    ready_ = false;
+    last_valid_ = false;
+  }
   bool ready() const override { return ready_; }
   bool restore() override { return ready_; }
   DevicePacing pacing() const override { return DevicePacing::NotClaimed; }
-  bool draw(const Surface& back, int x, int y, int factor, Rgb background) override;
+  bool draw(const Surface& back, int x, int y, int factor, Rgb background,
+            const Damage& changed) override;
   void show() override;
   void fill(Rgb color) override;
 
  private:
+  // Where and how the last frame went into the window: while it is the same, and the window
+  // kept it, only the back surface's changed parts are drawn again.
+  struct Placement {
+    const SDL_Surface* surface;
+    int surface_width;
+    int surface_height;
+    std::uint32_t surface_format;
+    int x;
+    int y;
+    int factor;
+    int back_width;
+    int back_height;
+    PixelFormat back_format;
+    Rgb background;
+    friend bool operator==(const Placement&, const Placement&) = default;
+  };
+
   SDL_Surface* target();
-  // draw() for a factor above 1: each row of the back surface in the window's format, blown up
+  // One part of the back surface (all of it, or a changed rectangle) at its place in the
+  // window, clipped to it: copied where the window has the back surface's format, else
+  // converted.
+  bool draw_part(const Surface& back, SDL_Surface* surface, int x, int y, int factor, Rect part);
+  // draw_part for a factor above 1: each row of the part in the window's format, blown up
   // across and copied down.
-  bool draw_scaled(const Surface& back, SDL_Surface* surface, int x, int y, int factor);
-  // Row y of the back surface in the window's format (the row itself where the formats agree).
-  const std::byte* row_in_window_format(const Surface& back, int y, SDL_Surface* surface);
+  bool draw_scaled(const Surface& back, SDL_Surface* surface, int x, int y, int factor,
+                   Rect part);
+  // Row y of the back surface in the window's format (the row itself where the formats
+  // agree), good for columns [first, first + count); indexed from the row's first column.
+  const std::byte* row_in_window_format(const Surface& back, int y, SDL_Surface* surface,
+                                        int first, int count);
   // What the 8-bit window's pixel values mean: the back surface's palette when it is 8-bit
   // too, else a 3-3-2 colour cube; stored in the window's colour map.
   void use_palette(const Palette& palette);
@@ -61,6 +92,12 @@ class WindowFramebuffer final : public WindowPresenter {
   Palette shown_palette_{};            // what the 8-bit window's pixel values mean, once stored
   bool palette_stored_ = false;
   X11WindowColormap colormap_;
+  Placement last_{};
+  bool last_valid_ = false;  // the window holds the frame last_ describes
+  // What show() updates: the whole window, or these rectangles of it.
+  bool update_whole_ = true;
+  std::array<Rect, Damage::kCapacity> update_rects_{};
+  std::size_t update_count_ = 0;
 };
 
 }  // namespace zarvel

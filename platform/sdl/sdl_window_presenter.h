@@ -38,7 +38,11 @@ class WindowPresenter {
   // area, each of its pixels a `factor` x `factor` block (nearest neighbour, never blurred),
   // clipped to the area, the rest of the area in `background`. Shown by show(); false when the
   // frame could not be made (no texture, no window surface), and then there is nothing to show.
-  virtual bool draw(const Surface& back, int x, int y, int factor, Rgb background) = 0;
+  // `changed` is what differs on the back surface from the last draw's: a presenter that kept
+  // the last frame may redraw and show only that, whenever the place, the factor, the
+  // background and its own target are still the last draw's.
+  virtual bool draw(const Surface& back, int x, int y, int factor, Rgb background,
+                    const Damage& changed) = 0;
   virtual void show() = 0;
   // The whole area in one colour: at once while not ready (nothing else would show it), else
   // with the next show().

@@ -39,7 +39,8 @@ class WebCanvas final : public EventSource, public DisplayDevice, public Foregro
   void release() override;
   bool screen_lost() const override { return false; }  // a 2D canvas keeps its pixels
   bool restore_screen() override { return true; }
-  int present(const Surface& back, int x, int y, VerticalBlank wait) override;
+  int present(const Surface& back, int x, int y, VerticalBlank wait,
+              const Damage& changed) override;
   void fill_background(Rgb color) override;
 
   bool main_window_in_front() const override;

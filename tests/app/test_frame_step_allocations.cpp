@@ -67,7 +67,7 @@ TEST(FrameStep, AllocatesNothingOnceRunning) {
     // The fakes' own records must not count.
     platform.fake_display().presentations.reserve(platform.fake_display().presentations.size() +
                                                   1000);
-    platform.text.heights_asked.reserve(platform.text.heights_asked.size() + 1000);
+    platform.text.heights_asked.reserve(platform.text.heights_asked.size() + 2000);
     const long before = g_allocations.load();
     for (int i = 0; i < 600; ++i) form.DXTimer1Timer(form.DXTimer1, 1);  // bounces included
     EXPECT_EQ(g_allocations.load() - before, 0) << traits(format).name;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "pixels/surface.h"
 #include "platform/program_platform.h"
 #include "platform/sdl/sdl_window_events.h"
+#include "platform/sdl/sdl_renderer_presenter.h"
 #include "platform/sdl/sdl_window_framebuffer.h"
 #include "tests/support/pixel_format_names.h"
 
@@ -108,7 +111,7 @@ TEST(WindowCommands, ARepeatSoonerThanAnyKeyboardRepeatsIsANewPress) {
 }
 
 class DummyWindow : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -164,7 +167,7 @@ TEST_F(DummyWindow, ScaledFramesAreBlocksClippedToTheWindow) {
     for (const Place& place : places) {
       WindowFramebuffer framebuffer(window_);
       ASSERT_TRUE(framebuffer.perform(DisplaySetupStep::CreateDevice, 9, 5));
-      ASSERT_TRUE(framebuffer.draw(back, place.x, place.y, place.factor, around));
+      ASSERT_TRUE(framebuffer.draw(back, place.x, place.y, place.factor, around, Damage{}));
       for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
           const int column = x - place.x;
@@ -186,6 +189,108 @@ TEST_F(DummyWindow, ScaledFramesAreBlocksClippedToTheWindow) {
   }
 }
 
+// A frame with only some parts changed: the presenter writes those parts and nothing else
+// while the window (or the texture) holds the last frame at the same place, and everything
+// again once it does not.
+// `forget` makes the presenter lose the last frame and gives the background to draw with next.
+void expect_changed_parts_alone_drawn(
+    DummyWindow& window, const std::function<std::unique_ptr<WindowPresenter>()>& make,
+    const std::function<Rgb(WindowPresenter&)>& forget) {
+  struct Place {
+    int x;
+    int y;
+    int factor;
+  };
+  const Place places[] = {{0, 0, 1}, {3, 2, 1}, {-4, -2, 1}, {0, 0, 2}, {-5, -4, 3}, {30, 15, 4}};
+  const Rgb around{10, 200, 30};
+  const Rect parts[] = {{1, 1, 2, 2}, {6, 0, 3, 5}};
+  const auto inside_parts = [&parts](int x, int y) {
+    for (const Rect& r : parts) {
+      if (x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height) return true;
+    }
+    return false;
+  };
+  for (const PixelFormat format : kAllPixelFormats) {
+    Surface before(9, 5, format);
+    for (std::size_t i = 0; i < 256; ++i) {
+      before.palette()[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                             static_cast<std::uint8_t>(i * 7)};
+    }
+    const auto mask =
+        static_cast<std::uint32_t>((std::uint64_t{1} << traits(format).bits_per_pixel) - 1);
+    Surface after = before;
+    for (int y = 0; y < 5; ++y) {
+      for (int x = 0; x < 9; ++x) {
+        before.set_pixel(x, y,
+                         static_cast<std::uint32_t>((x * 31 + y * 97 + 5) * 0x9E3779B9u) & mask);
+        after.set_pixel(x, y,
+                        static_cast<std::uint32_t>((x * 13 + y * 71 + 2) * 0x85EBCA6Bu) & mask);
+      }
+    }
+    Damage changed;
+    changed.set_bounds(9, 5);
+    changed.clear();
+    for (const Rect& r : parts) changed.add(r);
+    for (const Place& place : places) {
+      const auto expect_shown = [&](const auto& source_of, Rgb background, const char* what) {
+        for (int y = 0; y < DummyWindow::kHeight; ++y) {
+          for (int x = 0; x < DummyWindow::kWidth; ++x) {
+            const int column = x - place.x;
+            const int row = y - place.y;
+            const bool inside = column >= 0 && row >= 0 && column < 9 * place.factor &&
+                                row < 5 * place.factor;
+            Rgb want = background;
+            if (inside) {
+              const int cx = column / place.factor;
+              const int cy = row / place.factor;
+              const Surface& source = source_of(cx, cy);
+              want = displayed_color(format, source.palette(), source.pixel(cx, cy));
+            }
+            const std::uint32_t word = static_cast<std::uint32_t>(want.red) << 16 |
+                                       static_cast<std::uint32_t>(want.green) << 8 | want.blue;
+            ASSERT_EQ(window.shown_at(x, y), word)
+                << what << ", " << pixel_format_name(format) << " at " << place.x << ","
+                << place.y << " factor " << place.factor << ": pixel " << x << "," << y;
+          }
+        }
+      };
+      const std::unique_ptr<WindowPresenter> presenter = make();
+      ASSERT_TRUE(presenter->perform(DisplaySetupStep::CreateDevice, 9, 5));
+      ASSERT_TRUE(presenter->draw(before, place.x, place.y, place.factor, around, Damage{}));
+      presenter->show();
+      ASSERT_TRUE(presenter->draw(after, place.x, place.y, place.factor, around, changed));
+      presenter->show();
+      expect_shown(
+          [&](int cx, int cy) -> const Surface& { return inside_parts(cx, cy) ? after : before; },
+          around, "the changed parts");
+      // The last frame is gone: all of it.
+      const Rgb other = forget(*presenter);
+      ASSERT_TRUE(presenter->draw(after, place.x, place.y, place.factor, other, changed));
+      presenter->show();
+      expect_shown([&](int, int) -> const Surface& { return after; }, other, "all after a change");
+    }
+  }
+}
+
+TEST_F(DummyWindow, TheFramebufferDrawsTheChangedPartsAloneAtEveryFactorAndPlace) {
+  // Another background: the window no longer holds the last frame.
+  expect_changed_parts_alone_drawn(
+      *this, [this] { return std::make_unique<WindowFramebuffer>(window_); },
+      [](WindowPresenter&) { return Rgb{1, 2, 3}; });
+}
+
+// The software renderer of the dummy driver draws into the window's surface, which shows what
+// went into the texture.
+TEST_F(DummyWindow, TheRendererUploadsTheChangedPartsAlone) {
+  // A restore: the texture went with the device's memory.
+  expect_changed_parts_alone_drawn(
+      *this, [this] { return std::make_unique<RendererPresenter>(window_); },
+      [](WindowPresenter& presenter) {
+        EXPECT_TRUE(presenter.restore());
+        return Rgb{10, 200, 30};
+      });
+}
+
 TEST(HeadlessPlatform, EachPresentSaysTheScaleOfTheWindowSettings) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   // One platform, as a run has (it starts the font finder once); a headless one takes the
@@ -204,7 +309,7 @@ TEST(HeadlessPlatform, EachPresentSaysTheScaleOfTheWindowSettings) {
     platform->open_window(settings);
     EXPECT_EQ(platform->show_window(), std::make_pair(20, 10));
     const Surface back(20, 10, PixelFormat::Xrgb8888);
-    EXPECT_EQ(platform->display().present(back, 0, 0, VerticalBlank::DontWait), c.shown);
+    EXPECT_EQ(platform->display().present(back, 0, 0, VerticalBlank::DontWait, Damage{}), c.shown);
   }
 }
 

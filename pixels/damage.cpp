@@ -1,0 +1,90 @@
+// The damage list's merging and clipping.
+#include "pixels/damage.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace zarvel {
+
+Rect clipped_to(Rect rect, Rect bounds) {
+  const int left = std::max(rect.left, bounds.left);
+  const int top = std::max(rect.top, bounds.top);
+  const int right = std::min(rect.left + rect.width, bounds.left + bounds.width);
+  const int bottom = std::min(rect.top + rect.height, bounds.top + bounds.height);
+  if (right <= left || bottom <= top) return Rect{left, top, 0, 0};
+  return Rect{left, top, right - left, bottom - top};
+}
+
+Rect bounding(Rect a, Rect b) {
+  if (is_empty(a)) return b;
+  if (is_empty(b)) return a;
+  const int left = std::min(a.left, b.left);
+  const int top = std::min(a.top, b.top);
+  const int right = std::max(a.left + a.width, b.left + b.width);
+  const int bottom = std::max(a.top + a.height, b.top + b.height);
+  return Rect{left, top, right - left, bottom - top};
+}
+
+namespace {
+
+std::int64_t area(Rect r) { return std::int64_t{r.width} * r.height; }
+
+bool overlap(Rect a, Rect b) {
+  return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+         b.top < a.top + a.height;
+}
+
+// Two rectangles are worth one where they overlap and their bounding box is no larger than the
+// two together: a fist's old and new places. A fist crossing the title stays two rectangles
+// (their shared pixels written twice) rather than one box over everything between them.
+bool worth_merging(Rect a, Rect b) {
+  return overlap(a, b) && area(bounding(a, b)) <= area(a) + area(b);
+}
+}  // namespace
+
+void Damage::set_bounds(int width, int height) {
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  full_ = Rect{0, 0, width, height};
+  whole_ = true;
+  count_ = 0;
+}
+
+void Damage::clear() {
+  whole_ = false;
+  count_ = 0;
+}
+
+void Damage::add(Rect rect) {
+  if (whole_) return;
+  rect = clipped_to(rect, full_);
+  if (is_empty(rect)) return;
+  // Merged with every rectangle worth merging with, again with those the merged one is worth
+  // merging with.
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (worth_merging(rects_[i], rect)) {
+        rect = bounding(rects_[i], rect);
+        rects_[i] = rects_[--count_];
+        merged = true;
+        break;
+      }
+    }
+  }
+  if (count_ == kCapacity) {
+    whole_ = true;
+    count_ = 0;
+    return;
+  }
+  rects_[count_++] = rect;
+}
+
+std::span<const Rect> Damage::rects() const {
+  if (whole_) return is_empty(full_) ? std::span<const Rect>{} : std::span<const Rect>(&full_, 1);
+  return std::span<const Rect>(rects_.data(), count_);
+}
+
+}  // namespace zarvel

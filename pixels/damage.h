@@ -1,0 +1,53 @@
+// The parts of a surface that changed since it was last shown: a few rectangles, or the whole
+// surface. The frame step adds what it redraws (the fists' old and new places, the title, the
+// caption); whatever replaces or recolours every pixel (a new surface, a restore, a palette)
+// marks it whole. Fixed capacity: adding never allocates; overlapping rectangles merge where
+// their bounding box costs no more than both, and when there are more than the list holds it
+// turns whole, which is always correct, only dearer. Rectangles may overlap: whoever reads the
+// list writes the same pixels twice there.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+#include "pixels/surface.h"
+
+namespace zarvel {
+
+class Damage {
+ public:
+  static constexpr std::size_t kCapacity = 24;
+
+  // The surface's size: rectangles are clipped to it, and whole() means all of it.
+  void set_bounds(int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Adds a rectangle (any part outside the surface dropped; an empty one adds nothing).
+  void add(Rect rect);
+  void mark_whole() { whole_ = true; }
+  // Nothing changed: what the surface shows is what was shown.
+  void clear();
+
+  bool whole() const { return whole_; }
+  bool empty() const { return !whole_ && count_ == 0; }
+  // The changed rectangles; the one full rectangle when whole.
+  std::span<const Rect> rects() const;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  bool whole_ = true;
+  std::size_t count_ = 0;
+  std::array<Rect, kCapacity> rects_{};
+  Rect full_{};
+};
+
+// The part of `rect` inside `bounds`; width and height 0 when they do not meet.
+Rect clipped_to(Rect rect, Rect bounds);
+// The smallest rectangle that holds both (an empty one counts for nothing).
+Rect bounding(Rect a, Rect b);
+constexpr bool is_empty(Rect rect) { return rect.width <= 0 || rect.height <= 0; }
+
+}  // namespace zarvel
