@@ -78,10 +78,11 @@ void WebCanvas::release() { state_->presenter->release(); }
 
 // Never waits, asked or not: the frame step runs in an animation frame, one a display refresh,
 // and the browser shows the canvas at the next refresh. The canvas's pixels are the surface's
-// (the page scales the canvas itself), so a frame is shown at scale 1.
-int WebCanvas::present(const Surface& back, int x, int y, VerticalBlank, const Damage&) {
+// (the page scales the canvas itself), so a frame is shown at scale 1; only what changed is
+// uploaded into the texture.
+int WebCanvas::present(const Surface& back, int x, int y, VerticalBlank, const Damage& changed) {
   State& s = *state_;
-  if (!s.presenter->draw(back, x, y, 1, s.background)) return 0;
+  if (!s.presenter->draw(back, x, y, 1, s.background, changed)) return 0;
   s.presenter->show();
   return 1;
 }
