@@ -58,6 +58,7 @@ Decoded decode(const std::filesystem::path& path) {
   header.read(decoded.version.data(), 6);
   decoded.width = gif->SWidth;
   decoded.height = gif->SHeight;
+  std::vector<Rgb> screen;  // what the images so far show
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& image = gif->SavedImages[i];
     for (int e = 0; e < image.ExtensionBlockCount; ++e) {
@@ -69,17 +70,34 @@ Decoded decode(const std::filesystem::path& path) {
         decoded.loops_forever = i == 0 && loop[0] == 1 && loop[1] == 0 && loop[2] == 0;
       }
     }
-    DecodedFrame frame;
-    frame.width = image.ImageDesc.Width;
-    frame.height = image.ImageDesc.Height;
-    const ColorMapObject* map =
-        image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-    for (int p = 0; p < frame.width * frame.height; ++p) {
-      const GifColorType& c = map->Colors[image.RasterBits[p]];
-      frame.pixels.push_back({c.Red, c.Green, c.Blue});
-    }
+    // Each image is drawn onto what the ones before left ("do not dispose"), its transparent
+    // pixels leaving that as it is: the frame is the whole screen then, as a viewer shows it.
     GraphicsControlBlock control{};
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    DecodedFrame frame;
     if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) frame.delay = control.DelayTime;
+    EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+    frame.width = gif->SWidth;
+    frame.height = gif->SHeight;
+    const GifImageDesc& place = image.ImageDesc;
+    EXPECT_TRUE(place.Left >= 0 && place.Top >= 0 && place.Left + place.Width <= gif->SWidth &&
+                place.Top + place.Height <= gif->SHeight);
+    const ColorMapObject* map = place.ColorMap ? place.ColorMap : gif->SColorMap;
+    screen.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
+    for (int y = 0; y < place.Height; ++y) {
+      for (int x = 0; x < place.Width; ++x) {
+        const int index = image.RasterBits[y * place.Width + x];
+        if (index == control.TransparentColor) continue;
+        if (index >= map->ColorCount) {
+          ADD_FAILURE() << "index " << index << " past the palette of " << map->ColorCount;
+          continue;
+        }
+        const GifColorType& c = map->Colors[index];
+        screen[static_cast<std::size_t>((place.Top + y) * frame.width + place.Left + x)] = {
+            c.Red, c.Green, c.Blue};
+      }
+    }
+    frame.pixels = screen;
     decoded.frames.push_back(std::move(frame));
   }
   DGifCloseFile(gif, &error);
