@@ -292,6 +292,15 @@ struct GifRecording::State {
   // The frame as shown, in the recording's size, its words only (no high byte).
   void take_words(const Surface& frame, Picture& out) {
     const auto length = static_cast<std::size_t>(width);
+    if (scale == 1 && frame.width() == width && frame.height() == height) {
+      // The usual frame, of the recording's own size: converted in one go.
+      convert_rows_to_xrgb8888(frame, 0, height, reinterpret_cast<std::byte*>(out.words.data()),
+                               width * 4);
+      if (frame.format() == PixelFormat::Xrgb8888) {
+        for (std::uint32_t& word : out.words) word &= 0x00FFFFFFu;
+      }
+      return;
+    }
     for (int y = 0; y < height; ++y) {
       std::uint32_t* to = out.words.data() + static_cast<std::size_t>(y) * length;
       // Within a block of rows every row shows the same pixels: those after the first are copied.
