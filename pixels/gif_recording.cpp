@@ -139,6 +139,14 @@ struct Picture {
   ColorSet colors;    // every colour it shows (and perhaps some it no longer does)
   bool exact = true;  // its own colours, not reduced to the fixed palette
   std::uint64_t shown_cs = 0;  // from the first frame on, rounded to hundredths
+  // What changed from the picture numbered `before` (`box`, and the colours that the pixels
+  // changed to, in `changed`), when `changes_known`: the frame is written from them when that
+  // is what the file shows then.
+  std::uint64_t number = 0;
+  std::uint64_t before = 0;
+  bool changes_known = false;
+  Box box;
+  ColorSet changed;
 };
 
 }  // namespace
@@ -186,6 +194,8 @@ struct GifRecording::State {
   int global_transparent = -1;  // its transparent index, if it has room for one
   int global_bits = 1;
   ColorSet changed;             // the colours a frame being written changes to
+  std::uint64_t pictures = 0;      // numbered as they come
+  std::uint64_t shown_number = 0;  // the picture the file shows so far (0: none)
   GifPalette palette;
   bool finished = false;
   // Why writing stopped: the errno of a failed write, or else a message of giflib's.
@@ -319,15 +329,26 @@ struct GifRecording::State {
   // the picture's own colours counted.
   void classify(Picture& out, const Picture* before) {
     out.exact = true;
-    if (before != nullptr && before->exact) {
-      out.colors = before->colors;
-      const Box box = changed_box(out.words.data(), before->words.data(), width, height);
-      if (add_colors(out, box)) return;
+    out.changes_known = false;
+    if (before != nullptr) {
+      out.box = changed_box(out.words.data(), before->words.data(), width, height);
+      out.changed.clear();
+      out.changes_known = collect_changed(out, *before, out.box, out.changed);
+      out.before = before->number;
+      if (out.changes_known && before->exact) {
+        out.colors = before->colors;
+        bool fits = true;
+        for (int i = 0; i < out.changed.count && fits; ++i) {
+          fits = out.colors.add(out.changed.colors[static_cast<std::size_t>(i)]) >= 0;
+        }
+        if (fits) return;
+      }
     }
     out.colors.clear();
     if (add_colors(out, Box{0, 0, width, height})) return;
     // Each channel to its nearest level of the fixed palette.
     out.exact = false;
+    out.changes_known = false;
     for (std::uint32_t& color : out.words) {
       const int red = nearest_level((color >> 16) & 0xFF, kRedLevels);
       const int green = nearest_level((color >> 8) & 0xFF, kGreenLevels);
@@ -365,23 +386,36 @@ struct GifRecording::State {
   // One frame: its delay, the rectangle that changes (one pixel, when nothing does), its
   // palette, its pixels; then what the file shows is the frame.
   bool write(const Picture& picture, std::uint16_t delay) {
-    Box box = changed_box(picture.words.data(), shown.data(), width, height);
+    // What changes: known from the frame's arrival when the file shows the picture it came
+    // after, else found now.
+    const bool known = picture.changes_known && picture.before == shown_number;
+    Box box = known ? picture.box : changed_box(picture.words.data(), shown.data(), width, height);
     const bool unchanged = box.empty();
     if (unchanged) box = Box{0, 0, 1, 1};
     // The colours of the pixels that change, and whether room is left for a transparent index.
-    changed.clear();
-    bool transparency = !unchanged && collect_changed(picture, box, true);
-    if (!transparency) {
+    const ColorSet* colors = &changed;
+    bool transparency = false;
+    if (known && !unchanged) {
+      colors = &picture.changed;
+      transparency = true;
+    } else if (!unchanged) {
       changed.clear();
-      collect_changed(picture, box, false);  // every colour of the box: the picture has at most 256
+      transparency = collect_changed(picture, shown.data(), box, changed);
     }
+    if (!transparency) {
+      // Every colour of the box: the picture has at most 256.
+      changed.clear();
+      colors = &changed;
+      collect_changed(picture, nullptr, box, changed);
+    }
+    const ColorSet& used = *colors;
     bool global_fits = !transparency || global_transparent >= 0;
-    for (int i = 0; i < changed.count && global_fits; ++i) {
-      global_fits = global.find(changed.colors[static_cast<std::size_t>(i)]) >= 0;
+    for (int i = 0; i < used.count && global_fits; ++i) {
+      global_fits = global.find(used.colors[static_cast<std::size_t>(i)]) >= 0;
     }
-    const ColorSet& lookup = global_fits ? global : changed;
+    const ColorSet& lookup = global_fits ? global : used;
     const int transparent =
-        !transparency ? -1 : (global_fits ? global_transparent : changed.count);
+        !transparency ? -1 : (global_fits ? global_transparent : used.count);
 
     std::uint16_t* pixel = indices.data();
     std::uint32_t last_color = kEmptySlot;
@@ -415,8 +449,8 @@ struct GifRecording::State {
     const std::size_t extension_length = EGifGCBToExtension(&control, extension);
     ColorMapObject* local =
         global_fits ? nullptr
-                    : palette.of(changed.colors.data(), changed.count,
-                                 changed.count + (transparent >= 0 ? 1 : 0));
+                    : palette.of(used.colors.data(), used.count,
+                                 used.count + (transparent >= 0 ? 1 : 0));
     if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_length),
                          extension) == GIF_ERROR ||
         EGifPutImageDesc(gif, box.left, box.top, box.width(), box.height(), false, local) ==
@@ -439,6 +473,7 @@ struct GifRecording::State {
       note_gif_error(gif->Error);
       return false;
     }
+    shown_number = picture.number;
     for (int y = box.top; y < box.bottom; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
       std::copy(picture.words.begin() + static_cast<std::ptrdiff_t>(at) + box.left,
@@ -448,22 +483,27 @@ struct GifRecording::State {
     return true;
   }
 
-  // The colours of the box's pixels (`only_changed`: of those that differ from what is shown)
-  // into `changed`; false when room for a transparent index is not left beside them.
-  bool collect_changed(const Picture& picture, const Box& box, bool only_changed) {
+  // The colours of the box's pixels that differ from `before` (all of them without it) into
+  // `set`; false when room for a transparent index is not left beside them.
+  bool collect_changed(const Picture& picture, const std::uint32_t* before, const Box& box,
+                       ColorSet& set) const {
     std::uint32_t last = kEmptySlot;
     for (int y = box.top; y < box.bottom; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
       const std::uint32_t* words = picture.words.data() + at;
-      const std::uint32_t* before = shown.data() + at;
       for (int x = box.left; x < box.right; ++x) {
-        if (only_changed && words[x] == before[x]) continue;
+        if (before != nullptr && words[x] == before[at + static_cast<std::size_t>(x)]) continue;
         if (words[x] == last) continue;
         last = words[x];
-        if (changed.add(last) < 0) return false;
+        if (set.add(last) < 0) return false;
       }
     }
-    return changed.count < kMostColors;
+    return set.count < kMostColors;
+  }
+
+  bool collect_changed(const Picture& picture, const Picture& before, const Box& box,
+                       ColorSet& set) const {
+    return collect_changed(picture, before.words.data(), box, set);
   }
 
   void close_encoder() {
@@ -495,6 +535,7 @@ void GifRecording::add_frame(const Surface& frame, std::uint32_t now_ms, int sca
     s.scale = bounded_scale(scale, frame.width(), frame.height());
     if (s.gif == nullptr && !s.start(frame.width() * s.scale, frame.height() * s.scale)) return;
     s.take_words(frame, s.next);
+    s.next.number = ++s.pictures;
     s.classify(s.next, s.holding ? &s.held : nullptr);
     // The header goes out with the first frame, whose colours are the file's palette.
     if (!s.header_written && !s.write_header(s.next)) return;
