@@ -416,6 +416,87 @@ TEST(GifRecording, StartsWithTheFirstFrameThatHasPixels) {
   EXPECT_FALSE(std::filesystem::exists(empty));
 }
 
+// How the file holds each frame: where its image lies, whether it has a palette of its own and
+// how many of its pixels are the transparent index.
+struct StoredImage {
+  int left, top, width, height;
+  bool own_palette;
+  int transparent_pixels;
+};
+
+std::vector<StoredImage> stored_images(const std::filesystem::path& path) {
+  std::vector<StoredImage> images;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
+    ADD_FAILURE() << "giflib cannot read " << path;
+    if (gif != nullptr) DGifCloseFile(gif, &error);
+    return images;
+  }
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    GraphicsControlBlock control{};
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    DGifSavedExtensionToGCB(gif, i, &control);
+    const GifImageDesc& d = image.ImageDesc;
+    const int count = d.Width * d.Height;
+    images.push_back({d.Left, d.Top, d.Width, d.Height, d.ColorMap != nullptr,
+                      static_cast<int>(std::count(image.RasterBits, image.RasterBits + count,
+                                                  control.TransparentColor))});
+  }
+  DGifCloseFile(gif, &error);
+  return images;
+}
+
+TEST(GifRecording, WritesOnlyTheRectangleThatChangedInTheFilesPaletteWhereItHoldsTheColours) {
+  // A picture of a few colours; then a small square of it changed, in its own colours; then a
+  // larger one in a colour the first picture does not have; then the same picture again.
+  for (const PixelFormat format : kAllPixelFormats) {
+    SCOPED_TRACE(pixel_format_name(format));
+    Surface first = surface_of(format, 40, 30, 1, 6);
+    Surface second = first;
+    for (int y = 10; y < 14; ++y) {
+      for (int x = 5; x < 12; ++x) second.set_pixel(x, y, first.pixel(x + 1, y + 3));
+    }
+    Surface third = second;
+    const std::uint32_t other = format == PixelFormat::Indexed8 ? 250u : 0x5u;
+    for (int y = 2; y < 25; ++y) {
+      for (int x = 20 + y % 3; x < 33; ++x) third.set_pixel(x, y, other);
+    }
+    const auto path = temporary_file("changed.gif");
+    {
+      GifRecording recording(path.string());
+      recording.add_frame(first, 0);
+      recording.add_frame(second, 100);
+      recording.add_frame(third, 200);
+      recording.add_frame(first, 300);
+      recording.finish(400);
+    }
+    const Decoded decoded = decode(path);
+    ASSERT_EQ(decoded.frames.size(), 4u);
+    EXPECT_EQ(decoded.frames[1].pixels, shown(second));
+    EXPECT_EQ(decoded.frames[2].pixels, shown(third));
+    EXPECT_EQ(decoded.frames[3].pixels, shown(first));
+    const std::vector<StoredImage> images = stored_images(path);
+    ASSERT_EQ(images.size(), 4u);
+    EXPECT_EQ((std::vector<int>{images[0].left, images[0].top, images[0].width, images[0].height}),
+              (std::vector<int>{0, 0, 40, 30}));
+    EXPECT_FALSE(images[0].own_palette);
+    // The second changes inside columns 5 to 11 of rows 10 to 13 only: some of them may keep
+    // their colour, and are transparent then.
+    const StoredImage& small = images[1];
+    EXPECT_TRUE(small.left >= 5 && small.top >= 10 && small.left + small.width <= 12 &&
+                small.top + small.height <= 14)
+        << small.left << "," << small.top << " " << small.width << "x" << small.height;
+    EXPECT_FALSE(small.own_palette) << "its colours are all in the first frame";
+    const StoredImage& large = images[2];
+    EXPECT_TRUE(large.left >= 20 && large.top >= 2 && large.left + large.width <= 33 &&
+                large.top + large.height <= 25);
+    EXPECT_TRUE(large.own_palette) << "a colour the first frame does not have";
+    EXPECT_GT(large.transparent_pixels, 0) << "the pixels of the box that keep their colour";
+  }
+}
+
 TEST(GifRecording, FailuresAreNamedWithTheirReasonAndLeaveNothingBehind) {
   EXPECT_EQ(failure_of([] { GifRecording("/nonexistent-zarvel-folder/r.gif"); }),
             "Cannot write /nonexistent-zarvel-folder/r.gif: No such file or directory");
