@@ -50,6 +50,27 @@ void GifLzw::add(int code, int pixel) {
   if (next_code_ > (1 << code_size_) && code_size_ < 12) ++code_size_;
 }
 
+// The index a string starts with at pixel `i`: its own, or for a pixel that may be either,
+// whichever the pixels after it go on with longer (a few looked at).
+int GifLzw::start_with(const std::uint16_t* pixels, std::size_t i, std::size_t count, int own,
+                       bool either, int transparent) {
+  transparent_run_ = own < 0;
+  if (!either) return own >= 0 ? own : transparent;
+  constexpr std::size_t kLook = 40;
+  std::size_t as_own = 0;
+  std::size_t as_transparent = 0;
+  const std::size_t end = std::min(count, i + 1 + kLook);
+  // A pixel may be transparent when it may be either, or only that.
+  for (std::size_t j = i + 1; j < end && pixels[j] >= kEitherPixel; ++j) ++as_transparent;
+  for (std::size_t j = i + 1;
+       j < end && pixels[j] < kTransparentPixel && (pixels[j] & 0xFFu) == static_cast<unsigned>(own);
+       ++j) {
+    ++as_own;
+  }
+  transparent_run_ = as_transparent > as_own;
+  return transparent_run_ ? transparent : own;
+}
+
 void GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimum_code_size,
                       int transparent, std::vector<std::uint8_t>& out) {
   out.clear();
@@ -79,25 +100,25 @@ void GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
       either = true;
     }
     if (current < 0) {
-      current = own >= 0 ? own : transparent;
+      current = start_with(pixels, i, count, own, either, transparent);
       continue;
     }
     const std::size_t base = static_cast<std::size_t>(current) << bits_;
-    if (own < 0 || either) {
-      if (const std::uint16_t longer = next_[base + static_cast<std::size_t>(transparent)]) {
+    // Where the pixel may be either, the string goes on as it began: transparent, or in colour.
+    const int tries[2] = {transparent_run_ ? -1 : own, (own < 0 || either) ? transparent : -1};
+    const int second = transparent_run_ ? own : -1;
+    bool longer_found = false;
+    for (const int value : {tries[0], tries[1], second}) {
+      if (value < 0) continue;
+      if (const std::uint16_t longer = next_[base + static_cast<std::size_t>(value)]) {
         current = longer;
-        continue;
+        longer_found = true;
+        break;
       }
     }
-    if (own >= 0) {
-      if (const std::uint16_t longer = next_[base + static_cast<std::size_t>(own)]) {
-        current = longer;
-        continue;
-      }
-    }
-    // No longer string: the one so far is written, and this pixel starts the next, taking the
-    // transparent index where it may (still parts tend to be still around it too).
-    const int first = own >= 0 ? own : transparent;
+    if (longer_found) continue;
+    // No longer string: the one so far is written, and this pixel starts the next.
+    const int first = start_with(pixels, i, count, own, either, transparent);
     put(current);
     add(current, first);
     current = first;

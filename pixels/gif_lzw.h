@@ -28,6 +28,8 @@ class GifLzw {
   void reset();
   void put(int code);
   void add(int code, int pixel);
+  int start_with(const std::uint16_t* pixels, std::size_t i, std::size_t count, int own,
+                 bool either, int transparent);
 
   std::vector<std::uint16_t> next_;  // the code of string `code` and pixel: code << bits | pixel
   std::vector<std::uint32_t> made_;  // the slots of next_ filled since the last reset
@@ -39,6 +41,7 @@ class GifLzw {
   int pending_ = 0;  // bits in the accumulator
   std::vector<std::uint8_t>* out_ = nullptr;
   std::size_t block_ = 0;  // where the length of the sub-block being filled is
+  bool transparent_run_ = false;  // the string being matched began transparent
 };
 
 }  // namespace zarvel
