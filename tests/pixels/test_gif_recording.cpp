@@ -497,6 +497,39 @@ TEST(GifRecording, WritesOnlyTheRectangleThatChangedInTheFilesPaletteWhereItHold
   }
 }
 
+TEST(GifRecording, NoisyFramesChangedHereAndThereReadBackExactly) {
+  // Frames large and noisy enough that the code table fills and starts again many times, with
+  // still pixels scattered among changed ones, in palettes of every size.
+  for (const int colors : {2, 3, 5, 9, 17, 33, 65, 129, 255}) {
+    SCOPED_TRACE(colors);
+    std::vector<Surface> frames{surface_of(PixelFormat::Xrgb8888, 160, 120, 7, colors)};
+    std::uint32_t state = 12345u + static_cast<std::uint32_t>(colors);
+    for (int f = 1; f < 4; ++f) {
+      Surface next = frames.back();
+      for (int y = 0; y < next.height(); ++y) {
+        for (int x = 0; x < next.width(); ++x) {
+          state = state * 1103515245u + 12345u;
+          if ((state >> 16) % 3 == 0) next.set_pixel(x, y, frames[0].pixel((x * 7 + f) % 160, y));
+        }
+      }
+      frames.push_back(std::move(next));
+    }
+    const auto path = temporary_file("noisy.gif");
+    {
+      GifRecording recording(path.string());
+      for (std::size_t i = 0; i < frames.size(); ++i) {
+        recording.add_frame(frames[i], static_cast<std::uint32_t>(100 * i));
+      }
+      recording.finish(1000);
+    }
+    const Decoded decoded = decode(path);
+    ASSERT_EQ(decoded.frames.size(), frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      EXPECT_EQ(decoded.frames[i].pixels, shown(frames[i])) << "frame " << i;
+    }
+  }
+}
+
 TEST(GifRecording, FailuresAreNamedWithTheirReasonAndLeaveNothingBehind) {
   EXPECT_EQ(failure_of([] { GifRecording("/nonexistent-zarvel-folder/r.gif"); }),
             "Cannot write /nonexistent-zarvel-folder/r.gif: No such file or directory");
