@@ -66,7 +66,9 @@ class TForm1 final : public ActivationListener {
   RandomGenerator random;
 
   void FormCreate();
-  void DXTimer1Timer(TDXTimer& sender, std::int32_t LagCount);
+  // Never inlined into the timer's handler, so that a profile (bench/callgrind-frame-step)
+  // finds the frame step under its own name in every build type.
+  [[gnu::noinline]] void DXTimer1Timer(TDXTimer& sender, std::int32_t LagCount);
 
   // The window has been shown: the client area's size, then the surface's set-up.
   void shown(int client_width, int client_height);

@@ -1,5 +1,6 @@
 // The fast wave-and-fade draw: the checks and the row geometry once per call and per row, and
-// one row loop per pixel format, drawing mode and sampling, chosen once per call.
+// one row loop per pixel format, drawing mode and sampling, chosen once per call; one-to-one
+// rows (the program's own title) go 16 bytes at a time (title_rows.h).
 #include "scene/title_wave.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <optional>
 
 #include "scene/cos_table.h"
+#include "scene/title_rows.h"
 
 namespace zarvel {
 namespace {
@@ -24,14 +26,6 @@ enum class DrawMode : std::uint8_t { Copy, Blend };
 // 16.16 fixed point. The program's own title is always drawn one to one.
 enum class Sampling : std::uint8_t { OneToOne, Scaled };
 
-// The blend's weights, fixed for a call: the title's, and the surface pixel's, which is one
-// lower for red and green than for blue.
-struct BlendWeights {
-  std::uint32_t title;
-  std::uint32_t red_green_beneath;
-  std::uint32_t blue_beneath;
-};
-
 // What one row loop needs: the picture row, where drawing starts on the surface, how many
 // pixels to draw, and which title column the first of them shows.
 struct RowJob {
@@ -42,26 +36,6 @@ struct RowJob {
   std::int64_t first_index;  // i of the first drawn pixel, counted from the row's unclipped start
   std::int64_t x_step;
 };
-
-template <PixelFormat kFormat>
-inline std::uint32_t blend(std::uint32_t title, std::uint32_t beneath,
-                           const BlendWeights& weights) {
-  static constexpr ColorField kRed = traits(kFormat).red;
-  static constexpr ColorField kGreen = traits(kFormat).green;
-  static constexpr ColorField kBlue = traits(kFormat).blue;
-  // Every sum is non-negative, so the shift is the division by 256.
-  const std::uint32_t red = (channel8(title, kRed) * weights.title +
-                             channel8(beneath, kRed) * weights.red_green_beneath) >>
-                            8;
-  const std::uint32_t green = (channel8(title, kGreen) * weights.title +
-                               channel8(beneath, kGreen) * weights.red_green_beneath) >>
-                              8;
-  const std::uint32_t blue =
-      (channel8(title, kBlue) * weights.title + channel8(beneath, kBlue) * weights.blue_beneath) >>
-      8;
-  // Only the three fields are written: every other bit of the result is 0.
-  return from_channel8(red, kRed) | from_channel8(green, kGreen) | from_channel8(blue, kBlue);
-}
 
 // One pixel: left alone where the title shows the colour key, else copied or blended. Forced
 // inline, as it is the body of every row loop.
@@ -79,19 +53,30 @@ template <PixelFormat kFormat, DrawMode kMode>
   } else {
     // A blend costs more than a mispredicted branch, so the key still skips it.
     if (is_color_key(kFormat, title)) return;
-    store_pixel<kBytes>(to, blend<kFormat>(title, load_pixel<kBytes>(to), weights));
+    store_pixel<kBytes>(to, blend_pixel<kFormat>(title, load_pixel<kBytes>(to), weights));
   }
 }
 
+// On x86-64 Linux with GCC, each row loop is made twice, for the baseline and for machines with
+// AVX2, picked once when the program is loaded: the same 16-byte steps, in AVX's encoding,
+// which needs no copies of the registers that SSE2's overwrites (a fifth fewer instructions).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define ZARVEL_ROW_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define ZARVEL_ROW_CLONES
+#endif
+
 template <PixelFormat kFormat, DrawMode kMode, Sampling kSampling>
-void draw_row(const RowJob& job, const BlendWeights& weights) {
+[[gnu::always_inline]] inline void draw_row(const RowJob& job, const BlendWeights& weights) {
   constexpr int kBytes = traits(kFormat).bytes_per_pixel;
   std::byte* to = job.destination;
   if constexpr (kSampling == Sampling::OneToOne) {
     const std::byte* from =
         job.source_row + (job.pattern_left + static_cast<std::ptrdiff_t>(job.first_index)) * kBytes;
-    for (int n = 0; n < job.count; ++n, from += kBytes, to += kBytes) {
-      put_pixel<kFormat, kMode>(from, to, weights);
+    if constexpr (kMode == DrawMode::Copy) {
+      copy_row<kFormat>(from, to, job.count);
+    } else {
+      blend_row<kFormat>(from, to, job.count, weights);
     }
   } else {
     // i * x step never exceeds the pattern width * 65536, so 64 bits always hold it.
@@ -105,12 +90,56 @@ void draw_row(const RowJob& job, const BlendWeights& weights) {
   }
 }
 
-using RowDrawer = void (*)(const RowJob&, const BlendWeights&);
+// What every row of a call shares.
+struct RowsJob {
+  const Surface* source;
+  Surface* target;
+  Rect rect;
+  int x, y, width;
+  std::int64_t first_row, end_row;
+  std::int64_t phase, wave_step, x_step, y_step;
+  int amplitude;
+  BlendWeights weights;
+};
+
+// Every row of the title: its wave's offset, its cut at the surface's sides, then its pixels.
+template <PixelFormat kFormat, DrawMode kMode, Sampling kSampling>
+ZARVEL_ROW_CLONES void draw_rows(const RowsJob& rows) {
+  constexpr int kBytes = traits(kFormat).bytes_per_pixel;
+  const int surface_width = rows.target->width();
+  // Rows keep their number r counted from the title's first row however many are cut off above,
+  // so the wave of a row does not depend on where the surface begins.
+  for (std::int64_t r = rows.first_row; r < rows.end_row; ++r) {
+    const std::int64_t k = ((rows.phase * kFixedOne + r * rows.wave_step) / kFixedOne) & 0xFF;
+    const long offset = std::lround(rows.amplitude * sine_of(static_cast<int>(k)));
+    const std::int64_t row_left = static_cast<std::int64_t>(rows.x) + offset;
+    // A row that starts beyond the int range is wholly off the surface (its width is an int).
+    if (row_left < std::numeric_limits<int>::min() || row_left > std::numeric_limits<int>::max()) {
+      continue;
+    }
+    const Rect shown = Rect{static_cast<int>(row_left), 0, rows.width, 1}.intersected(
+        {0, 0, surface_width, 1});
+    if (shown.empty()) continue;
+    const std::int64_t begin = shown.left;
+    const std::int64_t end = begin + shown.width;
+    const int source_y = rows.rect.top + static_cast<int>(r * rows.y_step / kFixedOne);
+    const RowJob job{
+        rows.source->row(source_y),
+        rows.target->row(static_cast<int>(r + rows.y)) + static_cast<std::ptrdiff_t>(begin) * kBytes,
+        static_cast<int>(end - begin),
+        rows.rect.left,
+        begin - row_left,
+        rows.x_step};
+    draw_row<kFormat, kMode, kSampling>(job, rows.weights);
+  }
+}
+
+using RowDrawer = void (*)(const RowsJob&);
 
 template <PixelFormat kFormat, DrawMode kMode>
 RowDrawer pick_sampling(Sampling sampling) {
-  return sampling == Sampling::OneToOne ? &draw_row<kFormat, kMode, Sampling::OneToOne>
-                                        : &draw_row<kFormat, kMode, Sampling::Scaled>;
+  return sampling == Sampling::OneToOne ? &draw_rows<kFormat, kMode, Sampling::OneToOne>
+                                        : &draw_rows<kFormat, kMode, Sampling::Scaled>;
 }
 
 template <PixelFormat kFormat>
@@ -180,11 +209,7 @@ void draw_wave_alpha(const TPictureCollectionItem& item, TDirectDrawSurface& des
   const RowDrawer draw = pick_row_drawer(target.format(), mode, sampling);
   // Blend mode only ever sees alpha from 1 to 254; copy mode ignores the weights.
   const int weight = std::min(alpha, 255);
-  const BlendWeights weights{static_cast<std::uint32_t>(weight),
-                             static_cast<std::uint32_t>(255 - weight),
-                             static_cast<std::uint32_t>(256 - weight)};
-  const int bytes = traits(target.format()).bytes_per_pixel;
-
+  const BlendWeights weights = blend_weights(weight);
   // Rows keep their number r counted from the title's first row however many are cut off above,
   // so the wave of a row does not depend on where the surface begins.
   const Rect rows =
@@ -192,29 +217,8 @@ void draw_wave_alpha(const TPictureCollectionItem& item, TDirectDrawSurface& des
   if (rows.empty()) return;
   const std::int64_t first_row = std::int64_t{rows.top} - y;
   const std::int64_t end_row = first_row + rows.height;
-  for (std::int64_t r = first_row; r < end_row; ++r) {
-    const std::int64_t k = ((phase * kFixedOne + r * wave_step) / kFixedOne) & 0xFF;
-    const long offset = std::lround(amplitude * sine_of(static_cast<int>(k)));
-    const std::int64_t row_left = static_cast<std::int64_t>(x) + offset;
-    // A row that starts beyond the int range is wholly off the surface (its width is an int).
-    if (row_left < std::numeric_limits<int>::min() || row_left > std::numeric_limits<int>::max()) {
-      continue;
-    }
-    const Rect shown =
-        Rect{static_cast<int>(row_left), 0, width, 1}.intersected({0, 0, target.width(), 1});
-    if (shown.empty()) continue;
-    const std::int64_t begin = shown.left;
-    const std::int64_t end = begin + shown.width;
-    const int source_y = rect.top + static_cast<int>(r * y_step / kFixedOne);
-    const RowJob job{
-        source.row(source_y),
-        target.row(static_cast<int>(r + y)) + static_cast<std::ptrdiff_t>(begin) * bytes,
-        static_cast<int>(end - begin),
-        rect.left,
-        begin - row_left,
-        x_step};
-    draw(job, weights);
-  }
+  draw(RowsJob{&source, &target, rect, x, y, width, first_row, end_row, phase, wave_step, x_step,
+               y_step, amplitude, weights});
 }
 
 }  // namespace zarvel

@@ -1,4 +1,5 @@
-// Choosing the window's present path, with a look at its OpenGL renderer's name.
+// Choosing the window's present path: by the video driver, else by a look at its OpenGL
+// renderer's name.
 #include "platform/sdl/sdl_present_path.h"
 
 #include <SDL.h>
@@ -45,9 +46,36 @@ bool is_software_rasteriser(std::optional<std::string_view> gl_renderer) {
       kSoftware, [&lower](std::string_view name) { return lower.find(name) != std::string::npos; });
 }
 
-PresentPath choose_present_path(SDL_Window* window, WindowOpenGl opengl) {
+std::optional<PresentPath> present_path_without_opengl(std::string_view video_driver,
+                                                       std::string_view render_driver) {
+  if (!render_driver.empty()) return PresentPath::Renderer;
+  if (video_driver == "x11") return PresentPath::WindowFramebuffer;
+  if (video_driver == "wayland") return PresentPath::Renderer;
+  return std::nullopt;
+}
+
+bool window_wants_opengl(std::string_view video_driver, std::string_view render_driver,
+                         std::string_view first_renderer) {
+  return first_renderer == "opengl" &&
+         present_path_without_opengl(video_driver, render_driver) !=
+             PresentPath::WindowFramebuffer;
+}
+
+std::string_view current_render_driver() {
   const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (driver != nullptr && driver[0] != '\0') return PresentPath::Renderer;
+  return driver != nullptr ? driver : "";
+}
+
+std::string_view current_video_driver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr ? driver : "";
+}
+
+PresentPath choose_present_path(SDL_Window* window, WindowOpenGl opengl) {
+  if (const std::optional<PresentPath> known =
+          present_path_without_opengl(current_video_driver(), current_render_driver())) {
+    return *known;
+  }
   switch (opengl) {
     case WindowOpenGl::Unavailable:
       return PresentPath::WindowFramebuffer;

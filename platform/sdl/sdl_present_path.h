@@ -1,9 +1,11 @@
-// The one place that chooses how the window's frames reach the screen. On real graphics
-// hardware an SDL renderer (OpenGL) draws the back surface's texture. Where OpenGL is only a
-// software rasteriser (Mesa's llvmpipe, softpipe or swrast: Xvfb, most virtual machines and
-// remote desktops) or is missing, drawing a texture costs far more than copying into the
-// window's own framebuffer, which is used instead (where the video driver has one: X11 does,
-// Wayland does not). A render driver named by the user (SDL_RENDER_DRIVER) always wins.
+// The one place that chooses how the window's frames reach the screen. On X11 the window's own
+// framebuffer (an X image the server copies) is always used: it costs only the copy, whatever
+// the graphics, and asking OpenGL first would map Mesa's software rasteriser (tens of MiB) into
+// the process and slow the start for nothing. Wayland has no framebuffer of the window's own:
+// there an SDL renderer draws the back surface's texture. On any other video driver the choice
+// looks at OpenGL: where it is only a software rasteriser (Mesa's llvmpipe, softpipe or swrast)
+// or is missing, the framebuffer is used, else the renderer. A render driver named by the user
+// (SDL_RENDER_DRIVER) always wins.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +29,23 @@ enum class WindowOpenGl : std::uint8_t { Made, Unavailable, NotAsked };
 // no string (no OpenGL context could be made) counts as one.
 bool is_software_rasteriser(std::optional<std::string_view> gl_renderer);
 
-// The path for this window: the user's render driver, else what its OpenGL turns out to be.
+// The path known from the video driver and the user's SDL_RENDER_DRIVER (empty when not set)
+// alone, before any window is made; nothing where OpenGL's renderer name is to decide.
+std::optional<PresentPath> present_path_without_opengl(std::string_view video_driver,
+                                                       std::string_view render_driver);
+
+// Whether the window is to be made for OpenGL, the first render driver being `first_renderer`:
+// not where the framebuffer path is chosen without it.
+bool window_wants_opengl(std::string_view video_driver, std::string_view render_driver,
+                         std::string_view first_renderer);
+
+// The path for this window: the user's render driver, the video driver's, else what its
+// OpenGL turns out to be.
 PresentPath choose_present_path(SDL_Window* window, WindowOpenGl opengl);
+
+// SDL_RENDER_DRIVER and the current video driver's name, empty when there is none.
+std::string_view current_render_driver();
+std::string_view current_video_driver();
 
 // The presenter of the chosen path; the renderer's where the window has no framebuffer.
 std::unique_ptr<WindowPresenter> make_window_presenter(SDL_Window* window, WindowOpenGl opengl);

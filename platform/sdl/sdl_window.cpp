@@ -408,15 +408,17 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
   }
   if (driver != nullptr && std::string_view(driver) == "x11") watch_for_x11_display_loss();
   // Made for OpenGL from the start when that is the renderer to come, so that neither making
-  // the renderer nor looking at OpenGL's renderer name re-creates the window.
+  // the renderer nor looking at OpenGL's renderer name re-creates the window; never where the
+  // framebuffer path needs no OpenGL (X11), so that no OpenGL library is loaded there.
   state_->scale = settings.automatic_scale ? automatic_scale_for(settings)
                                            : std::clamp(settings.scale, 1, kLargestScale);
   // Where the output is scaled (Wayland), the window asks for all its pixels, so that a
   // surface pixel stays a sharp block there too.
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   SDL_RendererInfo first;
-  if (SDL_GetNumRenderDrivers() > 0 && SDL_GetRenderDriverInfo(0, &first) == 0 &&
-      std::string_view(first.name) == "opengl") {
+  const std::string_view first_renderer =
+      SDL_GetNumRenderDrivers() > 0 && SDL_GetRenderDriverInfo(0, &first) == 0 ? first.name : "";
+  if (window_wants_opengl(current_video_driver(), current_render_driver(), first_renderer)) {
     flags |= SDL_WINDOW_OPENGL;
   }
   WindowOpenGl opengl =
@@ -431,15 +433,17 @@ SdlWindow::SdlWindow(const WindowSettings& settings) : state_(std::make_unique<S
     // No OpenGL here (an X server without GLX, an 8-bit screen): a plain window, shown
     // through its framebuffer.
     opengl = WindowOpenGl::Unavailable;
-    const Uint32 plain = flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL);
-    state_->window = make(plain);
-    if (state_->window != nullptr &&
-        SDL_GetWindowPixelFormat(state_->window) == SDL_PIXELFORMAT_UNKNOWN) {
-      if (const unsigned long visual = x11_indexed_visual(state_->window)) {
-        SDL_DestroyWindow(state_->window);
-        SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
-        state_->window = make(plain);
-      }
+    flags &= ~static_cast<Uint32>(SDL_WINDOW_OPENGL);
+    state_->window = make(flags);
+  }
+  // A plain window on a screen whose default visual SDL cannot draw (an 8-bit screen) is made
+  // again on its indexed visual.
+  if (state_->window != nullptr && (flags & SDL_WINDOW_OPENGL) == 0 &&
+      SDL_GetWindowPixelFormat(state_->window) == SDL_PIXELFORMAT_UNKNOWN) {
+    if (const unsigned long visual = x11_indexed_visual(state_->window)) {
+      SDL_DestroyWindow(state_->window);
+      SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
+      state_->window = make(flags);
     }
   }
   if (state_->window == nullptr) {

@@ -262,7 +262,8 @@ def _lzw_decode(code_data: bytes, minimum_size: int, pixel_count: int, path: str
 
 def read_gif(path: str) -> Gif:
     """Reads every frame of a GIF (87a or 89a, global or local palettes, not interlaced) and
-    composes each onto the logical screen as viewers show it (disposal "leave in place")."""
+    composes each onto the logical screen as viewers show it (disposal "leave in place", the
+    transparent index leaving the pixel beneath)."""
     with open(path, "rb") as file:
         data = file.read()
     version = data[:6].decode("ascii", errors="replace")
@@ -278,6 +279,7 @@ def read_gif(path: str) -> Gif:
     screen = bytearray(width * height * 3)
     loops = None
     delay = 0
+    transparent = None
     frames = []
     while True:
         if position >= len(data):
@@ -291,6 +293,7 @@ def read_gif(path: str) -> Gif:
             body, position = _gif_sub_blocks(data, position + 1, path)
             if label == 0xF9 and len(body) >= 4:
                 delay = struct.unpack("<H", body[1:3])[0]
+                transparent = body[3] if body[0] & 1 else None
             elif label == 0xFF and body[:11] == b"NETSCAPE2.0" and len(body) >= 14:
                 loops = struct.unpack("<H", body[12:14])[0]
             continue
@@ -312,6 +315,8 @@ def read_gif(path: str) -> Gif:
         for y in range(frame_height):
             for x in range(frame_width):
                 index = indices[y * frame_width + x]
+                if index == transparent:
+                    continue
                 if 3 * index + 3 > len(palette):
                     raise ValueError(f"{path}: palette index {index} has no colour")
                 if left + x < width and top + y < height:
@@ -319,4 +324,5 @@ def read_gif(path: str) -> Gif:
                     screen[at:at + 3] = palette[3 * index:3 * index + 3]
         frames.append(GifFrame(Image(width, height, bytes(screen)), delay))
         delay = 0
+        transparent = None
     return Gif(version, width, height, loops, frames)

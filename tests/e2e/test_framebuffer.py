@@ -1,7 +1,8 @@
 """The program's ways of presenting on X displays whose OpenGL is Mesa's software rasteriser
 (Xvfb's, as in many virtual machines and remote desktops) or is missing: an X server without GLX
 (as many VNC servers and remote displays are) and an 8-bit screen. On the first it presents
-through the window's framebuffer unless the user names a render driver (SDL_RENDER_DRIVER);
+through the window's framebuffer unless the user names a render driver (SDL_RENDER_DRIVER),
+without ever loading OpenGL (no GL library, no Mesa rasteriser is mapped into the process);
 without OpenGL the window is made without it and shown through its framebuffer. In each case
 the window appears, frames are drawn at the display's pace (60 a second where the display
 names no rate, not hundreds: SDL's software renderer says it waits for the vertical blank and
@@ -13,6 +14,8 @@ the screenshot the program saves.
 Run: python3 tests/e2e/test_framebuffer.py --program build/app/zarvel   (or: ctest -L e2e)
 """
 
+import os
+import re
 import time
 import unittest
 
@@ -27,6 +30,14 @@ PACE_SECONDS = 3.0
 SLOWEST_PACE, FASTEST_PACE = 40.0, 75.0
 
 
+def opengl_libraries(program: Program) -> set:
+    """The OpenGL libraries (GLX, Mesa's drivers, the LLVM they run on) the program has mapped."""
+    with open(f"/proc/{program.process.pid}/maps") as maps:
+        names = {os.path.basename(line.split()[-1]) for line in maps if "/" in line}
+    return {name for name in names
+            if re.match(r"lib(GL|GLX|GLdispatch|EGL|LLVM|gallium)\b|.*(_dri|swrast)", name)}
+
+
 def last_step(program: Program) -> int:
     records = harness.read_trace(program.file(TRACE))
     return records[-1]["step"] if records else 0
@@ -39,6 +50,8 @@ class PresentChecks:
     DEPTH = 24
     SERVER_ARGUMENTS: tuple = ()
     ENVIRONMENT: dict = {}
+    # Whether OpenGL's libraries are to be mapped into the running program (None: either).
+    LOADS_OPENGL = False
 
     @classmethod
     def setUpClass(cls):
@@ -71,6 +84,9 @@ class PresentChecks:
                      environment=self.ENVIRONMENT) as program:
             window = program.wait_for_window()
             harness.poll(lambda: last_step(program) >= 10, 5.0, "no frame steps ran")
+            if self.LOADS_OPENGL is not None:
+                self.assertEqual(bool(opengl_libraries(program)), self.LOADS_OPENGL,
+                                 f"OpenGL libraries mapped: {opengl_libraries(program)}")
             first, started = last_step(program), time.monotonic()
             time.sleep(PACE_SECONDS)
             pace = (last_step(program) - first) / (time.monotonic() - started)
@@ -128,6 +144,7 @@ class SoftwareRendererNamedByTheUser(PresentChecks, unittest.TestCase):
     renderer can be had: it says that it waits for the vertical blank, and does not."""
 
     ENVIRONMENT = {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}
+    LOADS_OPENGL = None
 
     def test_a_16_bit_surface_is_shown_as_drawn(self):
         self.check_run(["--bpp", "16"], lambda drawn: drawn)
@@ -137,6 +154,7 @@ class OpenGlNamedByTheUser(PresentChecks, unittest.TestCase):
     """The OpenGL renderer on llvmpipe, as the user asked, though it costs more."""
 
     ENVIRONMENT = {"SDL_RENDER_DRIVER": "opengl"}
+    LOADS_OPENGL = True
 
 
 class WithoutGlx(PresentChecks, unittest.TestCase):

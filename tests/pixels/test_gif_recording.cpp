@@ -58,6 +58,7 @@ Decoded decode(const std::filesystem::path& path) {
   header.read(decoded.version.data(), 6);
   decoded.width = gif->SWidth;
   decoded.height = gif->SHeight;
+  std::vector<Rgb> screen;  // what the images so far show
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& image = gif->SavedImages[i];
     for (int e = 0; e < image.ExtensionBlockCount; ++e) {
@@ -69,17 +70,34 @@ Decoded decode(const std::filesystem::path& path) {
         decoded.loops_forever = i == 0 && loop[0] == 1 && loop[1] == 0 && loop[2] == 0;
       }
     }
-    DecodedFrame frame;
-    frame.width = image.ImageDesc.Width;
-    frame.height = image.ImageDesc.Height;
-    const ColorMapObject* map =
-        image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-    for (int p = 0; p < frame.width * frame.height; ++p) {
-      const GifColorType& c = map->Colors[image.RasterBits[p]];
-      frame.pixels.push_back({c.Red, c.Green, c.Blue});
-    }
+    // Each image is drawn onto what the ones before left ("do not dispose"), its transparent
+    // pixels leaving that as it is: the frame is the whole screen then, as a viewer shows it.
     GraphicsControlBlock control{};
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    DecodedFrame frame;
     if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) frame.delay = control.DelayTime;
+    EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+    frame.width = gif->SWidth;
+    frame.height = gif->SHeight;
+    const GifImageDesc& place = image.ImageDesc;
+    EXPECT_TRUE(place.Left >= 0 && place.Top >= 0 && place.Left + place.Width <= gif->SWidth &&
+                place.Top + place.Height <= gif->SHeight);
+    const ColorMapObject* map = place.ColorMap ? place.ColorMap : gif->SColorMap;
+    screen.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
+    for (int y = 0; y < place.Height; ++y) {
+      for (int x = 0; x < place.Width; ++x) {
+        const int index = image.RasterBits[y * place.Width + x];
+        if (index == control.TransparentColor) continue;
+        if (index >= map->ColorCount) {
+          ADD_FAILURE() << "index " << index << " past the palette of " << map->ColorCount;
+          continue;
+        }
+        const GifColorType& c = map->Colors[index];
+        screen[static_cast<std::size_t>((place.Top + y) * frame.width + place.Left + x)] = {
+            c.Red, c.Green, c.Blue};
+      }
+    }
+    frame.pixels = screen;
     decoded.frames.push_back(std::move(frame));
   }
   DGifCloseFile(gif, &error);
@@ -396,6 +414,120 @@ TEST(GifRecording, StartsWithTheFirstFrameThatHasPixels) {
   EXPECT_EQ(failure_of([&] { none.finish(100); }),
             "No frame was drawn, so there is no recording for " + empty.string());
   EXPECT_FALSE(std::filesystem::exists(empty));
+}
+
+// How the file holds each frame: where its image lies, whether it has a palette of its own and
+// how many of its pixels are the transparent index.
+struct StoredImage {
+  int left, top, width, height;
+  bool own_palette;
+  int transparent_pixels;
+};
+
+std::vector<StoredImage> stored_images(const std::filesystem::path& path) {
+  std::vector<StoredImage> images;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
+    ADD_FAILURE() << "giflib cannot read " << path;
+    if (gif != nullptr) DGifCloseFile(gif, &error);
+    return images;
+  }
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    GraphicsControlBlock control{};
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    DGifSavedExtensionToGCB(gif, i, &control);
+    const GifImageDesc& d = image.ImageDesc;
+    const int count = d.Width * d.Height;
+    images.push_back({d.Left, d.Top, d.Width, d.Height, d.ColorMap != nullptr,
+                      static_cast<int>(std::count(image.RasterBits, image.RasterBits + count,
+                                                  control.TransparentColor))});
+  }
+  DGifCloseFile(gif, &error);
+  return images;
+}
+
+TEST(GifRecording, WritesOnlyTheRectangleThatChangedInTheFilesPaletteWhereItHoldsTheColours) {
+  // A picture of a few colours; then a small square of it changed, in its own colours; then a
+  // larger one in a colour the first picture does not have; then the same picture again.
+  for (const PixelFormat format : kAllPixelFormats) {
+    SCOPED_TRACE(pixel_format_name(format));
+    Surface first = surface_of(format, 40, 30, 1, 6);
+    Surface second = first;
+    for (int y = 10; y < 14; ++y) {
+      for (int x = 5; x < 12; ++x) second.set_pixel(x, y, first.pixel(x + 1, y + 3));
+    }
+    Surface third = second;
+    const std::uint32_t other = format == PixelFormat::Indexed8 ? 250u : 0x5u;
+    for (int y = 2; y < 25; ++y) {
+      for (int x = 20 + y % 3; x < 33; ++x) third.set_pixel(x, y, other);
+    }
+    const auto path = temporary_file("changed.gif");
+    {
+      GifRecording recording(path.string());
+      recording.add_frame(first, 0);
+      recording.add_frame(second, 100);
+      recording.add_frame(third, 200);
+      recording.add_frame(first, 300);
+      recording.finish(400);
+    }
+    const Decoded decoded = decode(path);
+    ASSERT_EQ(decoded.frames.size(), 4u);
+    EXPECT_EQ(decoded.frames[1].pixels, shown(second));
+    EXPECT_EQ(decoded.frames[2].pixels, shown(third));
+    EXPECT_EQ(decoded.frames[3].pixels, shown(first));
+    const std::vector<StoredImage> images = stored_images(path);
+    ASSERT_EQ(images.size(), 4u);
+    EXPECT_EQ((std::vector<int>{images[0].left, images[0].top, images[0].width, images[0].height}),
+              (std::vector<int>{0, 0, 40, 30}));
+    EXPECT_FALSE(images[0].own_palette);
+    // The second changes inside columns 5 to 11 of rows 10 to 13 only: some of them may keep
+    // their colour, and are transparent then.
+    const StoredImage& small = images[1];
+    EXPECT_TRUE(small.left >= 5 && small.top >= 10 && small.left + small.width <= 12 &&
+                small.top + small.height <= 14)
+        << small.left << "," << small.top << " " << small.width << "x" << small.height;
+    EXPECT_FALSE(small.own_palette) << "its colours are all in the first frame";
+    const StoredImage& large = images[2];
+    EXPECT_TRUE(large.left >= 20 && large.top >= 2 && large.left + large.width <= 33 &&
+                large.top + large.height <= 25);
+    EXPECT_TRUE(large.own_palette) << "a colour the first frame does not have";
+    EXPECT_GT(large.transparent_pixels, 0) << "the pixels of the box that keep their colour";
+  }
+}
+
+TEST(GifRecording, NoisyFramesChangedHereAndThereReadBackExactly) {
+  // Frames large and noisy enough that the code table fills and starts again many times, with
+  // still pixels scattered among changed ones, in palettes of every size.
+  for (const int colors : {2, 3, 5, 9, 17, 33, 65, 129, 255}) {
+    SCOPED_TRACE(colors);
+    std::vector<Surface> frames{surface_of(PixelFormat::Xrgb8888, 160, 120, 7, colors)};
+    std::uint32_t state = 12345u + static_cast<std::uint32_t>(colors);
+    for (int f = 1; f < 4; ++f) {
+      Surface next = frames.back();
+      for (int y = 0; y < next.height(); ++y) {
+        for (int x = 0; x < next.width(); ++x) {
+          state = state * 1103515245u + 12345u;
+          if ((state >> 16) % 3 == 0) next.set_pixel(x, y, frames[0].pixel((x * 7 + f) % 160, y));
+        }
+      }
+      frames.push_back(std::move(next));
+    }
+    const auto path = temporary_file("noisy.gif");
+    {
+      GifRecording recording(path.string());
+      for (std::size_t i = 0; i < frames.size(); ++i) {
+        recording.add_frame(frames[i], static_cast<std::uint32_t>(100 * i));
+      }
+      recording.finish(1000);
+    }
+    const Decoded decoded = decode(path);
+    ASSERT_EQ(decoded.frames.size(), frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      EXPECT_EQ(decoded.frames[i].pixels, shown(frames[i])) << "frame " << i;
+    }
+  }
 }
 
 TEST(GifRecording, FailuresAreNamedWithTheirReasonAndLeaveNothingBehind) {

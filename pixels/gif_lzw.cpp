@@ -1,0 +1,143 @@
+// The GIF flavour of LZW: codes of 3 to 12 bits, least significant bit first, a clear code
+// (2^minimum size), an end code after it; the code size grows when the table reaches the next
+// power of two, and at 4096 codes the table is cleared.
+#include "pixels/gif_lzw.h"
+
+#include <algorithm>
+
+namespace zarvel {
+namespace {
+
+constexpr int kLargestCode = 4096;
+
+}  // namespace
+
+void GifLzw::reset() {
+  for (const std::uint32_t slot : made_) next_[slot] = 0;
+  made_.clear();
+  code_size_ = bits_ + 1;
+  next_code_ = clear_ + 2;
+}
+
+void GifLzw::put(int code) {
+  accumulator_ |= static_cast<std::uint32_t>(code) << pending_;
+  pending_ += code_size_;
+  std::vector<std::uint8_t>& out = *out_;
+  while (pending_ >= 8) {
+    if (out.size() - block_ == 256) {  // the sub-block is full: a new one after it
+      block_ = out.size();
+      out.push_back(0);
+    }
+    out.push_back(static_cast<std::uint8_t>(accumulator_));
+    ++out[block_];
+    accumulator_ >>= 8;
+    pending_ -= 8;
+  }
+}
+
+// After a code is written: the string it ended, with the pixel that did not match, is the next
+// code, or at the end of the table it starts again.
+void GifLzw::add(int code, int pixel) {
+  if (next_code_ == kLargestCode) {
+    put(clear_);
+    reset();
+    return;
+  }
+  const auto slot = static_cast<std::uint32_t>(code) << bits_ | static_cast<std::uint32_t>(pixel);
+  next_[slot] = static_cast<std::uint16_t>(next_code_);
+  made_.push_back(slot);
+  ++next_code_;
+  if (next_code_ > (1 << code_size_) && code_size_ < 12) ++code_size_;
+}
+
+// The index a string starts with at pixel `i`: its own, or for a pixel that may be either,
+// whichever the pixels after it go on with longer (a few looked at).
+int GifLzw::start_with(const std::uint16_t* pixels, std::size_t i, std::size_t count, int own,
+                       bool either, int transparent) {
+  transparent_run_ = own < 0;
+  if (!either) return own >= 0 ? own : transparent;
+  constexpr std::size_t kLook = 40;
+  std::size_t as_own = 0;
+  std::size_t as_transparent = 0;
+  const std::size_t end = std::min(count, i + 1 + kLook);
+  // A pixel may be transparent when it may be either, or only that.
+  for (std::size_t j = i + 1; j < end && pixels[j] >= kEitherPixel; ++j) ++as_transparent;
+  for (std::size_t j = i + 1;
+       j < end && pixels[j] < kTransparentPixel && (pixels[j] & 0xFFu) == static_cast<unsigned>(own);
+       ++j) {
+    ++as_own;
+  }
+  transparent_run_ = as_transparent > as_own;
+  return transparent_run_ ? transparent : own;
+}
+
+void GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimum_code_size,
+                      int transparent, std::vector<std::uint8_t>& out) {
+  out.clear();
+  out_ = &out;
+  block_ = 0;
+  out.push_back(0);
+  accumulator_ = 0;
+  pending_ = 0;
+  bits_ = std::clamp(minimum_code_size, 2, 8);
+  clear_ = 1 << bits_;
+  // One slot per code and pixel value; made once for the largest palette.
+  const std::size_t slots = static_cast<std::size_t>(kLargestCode) << bits_;
+  if (next_.size() < slots) next_.assign(slots, 0);
+  made_.reserve(kLargestCode);
+  reset();
+  put(clear_);
+
+  int current = -1;  // the code of the string matched so far
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint16_t pixel = pixels[i];
+    int own = -1;  // the pixel's own index, when it has one
+    bool either = false;
+    if (pixel < kEitherPixel) {
+      own = pixel;
+    } else if ((pixel & kEitherPixel) != 0) {
+      own = pixel & 0xFF;
+      either = true;
+    }
+    if (current < 0) {
+      current = start_with(pixels, i, count, own, either, transparent);
+      continue;
+    }
+    const std::size_t base = static_cast<std::size_t>(current) << bits_;
+    // Where the pixel may be either, the string goes on as it began: transparent, or in colour.
+    const int tries[2] = {transparent_run_ ? -1 : own, (own < 0 || either) ? transparent : -1};
+    const int second = transparent_run_ ? own : -1;
+    bool longer_found = false;
+    for (const int value : {tries[0], tries[1], second}) {
+      if (value < 0) continue;
+      if (const std::uint16_t longer = next_[base + static_cast<std::size_t>(value)]) {
+        current = longer;
+        longer_found = true;
+        break;
+      }
+    }
+    if (longer_found) continue;
+    // No longer string: the one so far is written, and this pixel starts the next.
+    const int first = start_with(pixels, i, count, own, either, transparent);
+    put(current);
+    add(current, first);
+    current = first;
+  }
+  if (current >= 0) {
+    put(current);
+    // The decoder adds a code for it too, which may widen the end code.
+    if (next_code_ < kLargestCode) {
+      ++next_code_;
+      if (next_code_ > (1 << code_size_) && code_size_ < 12) ++code_size_;
+    }
+  }
+  put(clear_ + 1);
+  if (pending_ > 0) {
+    code_size_ = 8 - pending_;
+    put(0);  // the last bits, padded to a byte
+  }
+  if (out[block_] == 0) out.pop_back();  // no empty sub-block before the end
+  out_ = nullptr;
+}
+
+}  // namespace zarvel
