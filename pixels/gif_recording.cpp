@@ -451,6 +451,12 @@ struct GifRecording::State {
         global_fits ? nullptr
                     : palette.of(used.colors.data(), used.count,
                                  used.count + (transparent >= 0 ? 1 : 0));
+    // giflib keeps a copy of the last frame's own palette, and drops it without freeing it when
+    // the next frame has none: let it go here first.
+    if (local == nullptr && gif->Image.ColorMap != nullptr) {
+      GifFreeMapObject(gif->Image.ColorMap);
+      gif->Image.ColorMap = nullptr;
+    }
     if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_length),
                          extension) == GIF_ERROR ||
         EGifPutImageDesc(gif, box.left, box.top, box.width(), box.height(), false, local) ==
