@@ -1,5 +1,7 @@
-"""zarvel's page (make web) beside its peers, in Debian's headless Chromium with the cache off:
-what the page loads, gzipped, file by file and in all, against the limit of 300 KB (300,000
+"""zarvel's page (make web's site folder, as it is served) beside its peers, in Debian's
+headless Chromium with the cache off: what a visit fetches from the server, gzipped, file by
+file and in all (the page's own requests and the service worker's, which keeps every file of the
+site: the manifest, the icons, the notices and sw.js itself count too), against the limit of 300 KB (300,000
 bytes); when its first frame reaches the canvas against an SDL2 hello page built with the same
 emscripten, libraries and flags, which opens the sound output at its start as the toy does
 (peers/sdl-hello.html; shown without it too); and the work it costs a second against a
@@ -22,6 +24,7 @@ which CTest reports as skipped. Python 3 standard library only.
 
 import gzip
 import os
+import re
 import statistics
 import sys
 import time
@@ -65,39 +68,51 @@ def gzipped_size(path):
         return len(gzip.compress(file.read(), compresslevel=9))
 
 
+# A request as the page server logs it: 127.0.0.1 - - [date] "GET /zarvel.html?seed=1 HTTP/1.1" 200 -
+SERVED = re.compile(r'"GET (\S+) HTTP/[0-9.]+" 200 ')
+
+
+def server_log_size(server):
+    return os.fstat(server.log.fileno()).st_size
+
+
+def served_since(server, offset):
+    """The paths (in the server's folder) it served with 200 since its log was `offset` bytes
+    long. Read with pread: the server writes its log through the same file offset."""
+    size = server_log_size(server)
+    text = os.pread(server.log.fileno(), size - offset, offset).decode(errors="replace")
+    paths = []
+    for match in SERVED.finditer(text):
+        path = urllib.parse.unquote(urllib.parse.urlsplit(match.group(1)).path).lstrip("/")
+        if path not in paths:
+            paths.append(path)
+    return paths
+
+
 class Load:
-    """One page loaded in a fresh tab with the cache off: the files it fetched from our server,
-    when its first frame came, and the work it did in a window of running."""
+    """One page loaded in a fresh tab with the cache off and service workers bypassed (each load
+    fetches from our server, as a first visit does): the files the server gave it (its own
+    requests and its service worker's), when its first frame came, and the work it did in a
+    window of running."""
 
     def __init__(self, browser, server, folder, path):
-        self.urls = []
         page = browser.open("about:blank")
         self.page = page
-
-        def on_event(message):
-            if message.get("sessionId") == page.session and message.get("method") == "Network.responseReceived":
-                self.urls.append(message["params"]["response"]["url"])
-
-        browser.listen(on_event)
         page.call("Network.enable")
         page.call("Network.setCacheDisabled", {"cacheDisabled": True})
+        page.call("Network.setBypassServiceWorker", {"bypass": True})
         page.call("Performance.enable", {"timeDomain": "timeTicks"})
         page.call("Page.addScriptToEvaluateOnNewDocument", {"source": NOTE_FIRST_FRAME})
         self.server, self.folder = server, folder
+        self.log_start = server_log_size(server)
         page.navigate(server.url(path), timeout=30)
         self.first_frame = page.poll("window.zarvelFirstFrame.at", 30, f"{path} drew no frame")
 
     def files(self):
-        """The page's own files that it fetched: their paths in its folder (data: URLs and the
-        like are in the page already)."""
-        prefix = self.server.url("")
-        paths = []
-        for url in self.urls:
-            if url.startswith(prefix):
-                path = urllib.parse.unquote(urllib.parse.urlsplit(url).path).lstrip("/")
-                if path not in paths:
-                    paths.append(path)
-        return paths
+        """The files the server gave this load so far: their paths in its folder (data: URLs
+        and the like are in the page already). Loads take turns, so each server's log since
+        this load began is this load's alone."""
+        return served_since(self.server, self.log_start)
 
     def work(self, seconds):
         """The page's main-thread work (Chromium's TaskDuration) a second of running, and the
@@ -119,7 +134,7 @@ class Load:
 
 class ThePageBesideItsPeers(unittest.TestCase):
     PAGES = {
-        "zarvel": (None, "zarvel.html"),
+        "zarvel": ("site", "zarvel.html"),
         "SDL2 hello": ("peers", "sdl-hello.html"),
         "  no sound": ("peers", "sdl-hello.html?no-sound"),
         "putImageData": ("peers", "put-image-data.html"),
@@ -144,7 +159,12 @@ class ThePageBesideItsPeers(unittest.TestCase):
                         time.sleep(1.0)  # past the start's own work (and the browser's compiling)
                         task, cpu = load.work(WORK_WINDOW)
                         cls.loads[name].append((load.first_frame, task, cpu))
-                        cls.files[name] = [(path, os.path.join(folder, path)) for path in load.files()]
+                        # Every file any load was given (the first, in a fresh profile, is
+                        # given the service worker's too: it keeps the whole site).
+                        known = cls.files.setdefault(name, [])
+                        for path in load.files():
+                            if path not in (file for file, _ in known):
+                                known.append((path, os.path.join(folder, path)))
                     finally:
                         load.close()
         except BaseException:
@@ -188,7 +208,8 @@ class ThePageBesideItsPeers(unittest.TestCase):
     def loaded(self):
         """What the page loaded, as one line, once it is known to hold the page's own files."""
         names = [file for file, _ in self.files["zarvel"]]
-        for expected in ("zarvel.html", "zarvel.js", "zarvel.wasm", "zarvel.data"):
+        for expected in ("zarvel.html", "zarvel.js", "zarvel.wasm", "zarvel.data", "sw.js",
+                         "zarvel.webmanifest", "icons/zarvel-192.png", "notices.txt"):
             self.assertIn(expected, names, "the page did not load its own file")
         return ", ".join(f"{file} {gzipped_size(path)}" for file, path in self.files["zarvel"])
 
@@ -219,7 +240,7 @@ def main():
         index = arguments.index("--web-build")
         web_build = os.path.abspath(arguments[index + 1])
         del arguments[index:index + 2]
-    for needed in ("zarvel.wasm", os.path.join("peers", "sdl-hello.wasm")):
+    for needed in (os.path.join("site", "zarvel.wasm"), os.path.join("peers", "sdl-hello.wasm")):
         if not os.path.isfile(os.path.join(web_build, needed)):
             print(f"SKIPPED: no {needed} in {web_build} (make web builds it)")
             sys.exit(SKIPPED)
