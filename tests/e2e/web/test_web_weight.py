@@ -1,7 +1,7 @@
 """zarvel's page (make web's site folder, as it is served) beside its peers, in Debian's
 headless Chromium with the cache off: what a visit fetches from the server, gzipped, file by
 file and in all (the page's own requests and the service worker's, which keeps every file of the
-site: the manifest, the icons, the notices and sw.js itself count too), against the limit of 300 KB (300,000
+site but its notices: the manifest, the icons and sw.js itself count too), against the limit of 300 KB (300,000
 bytes); when its first frame reaches the canvas against an SDL2 hello page built with the same
 emscripten, libraries and flags, which opens the sound output at its start as the toy does
 (peers/sdl-hello.html; shown without it too); and the work it costs a second against a
@@ -40,7 +40,7 @@ root = os.path.dirname(os.path.dirname(os.path.dirname(here)))
 web_build = os.environ.get("ZARVEL_WEB_BUILD") or os.path.join(root, "build-web")
 SKIPPED = 77
 LIMIT = 300_000              # bytes, gzipped, everything the page loads: the goal
-CEILING = 450_000            # bytes, gzipped: what the page weighs now (433,067), with a little room
+CEILING = 450_000            # bytes, gzipped: what a visit fetches now (442,424), with a little room
 FIRST_FRAME_GOAL = 1.2       # x the SDL2 hello page's first frame
 WORK_GOAL = 1.1              # x the putImageData page's work a second
 TIMING_CEILING = 4.0         # x the peer's: the timings fail only beyond it
@@ -160,7 +160,7 @@ class ThePageBesideItsPeers(unittest.TestCase):
                         task, cpu = load.work(WORK_WINDOW)
                         cls.loads[name].append((load.first_frame, task, cpu))
                         # Every file any load was given (the first, in a fresh profile, is
-                        # given the service worker's too: it keeps the whole site).
+                        # given the service worker's too: it keeps the site's files).
                         known = cls.files.setdefault(name, [])
                         for path in load.files():
                             if path not in (file for file, _ in known):
@@ -209,7 +209,7 @@ class ThePageBesideItsPeers(unittest.TestCase):
         """What the page loaded, as one line, once it is known to hold the page's own files."""
         names = [file for file, _ in self.files["zarvel"]]
         for expected in ("zarvel.html", "zarvel.js", "zarvel.wasm", "zarvel.data", "sw.js",
-                         "zarvel.webmanifest", "icons/zarvel-192.png", "notices.txt"):
+                         "zarvel.webmanifest", "icons/zarvel-192.png"):
             self.assertIn(expected, names, "the page did not load its own file")
         return ", ".join(f"{file} {gzipped_size(path)}" for file, path in self.files["zarvel"])
 
