@@ -21,7 +21,6 @@ set(ZARVEL_WEB_NOTICES
   "SDL2|/usr/share/doc/libsdl2-2.0-0/copyright"
   "SDL2_ttf|/usr/share/doc/libsdl2-ttf-2.0-0/copyright"
   "FreeType|/usr/share/doc/libfreetype6/copyright"
-  "HarfBuzz|/usr/share/doc/libharfbuzz0b/copyright"
   "libpng|/usr/share/doc/libpng16-16/copyright"
   "zlib|/usr/share/doc/zlib1g/copyright"
   "DejaVu fonts (the caption's font)|/usr/share/doc/fonts-dejavu-core/copyright"

@@ -1,6 +1,6 @@
 # The browser build's libraries and settings, included by the top CMakeLists.txt in place of the
 # desktop's when configuring with emcmake (scripts/build-web does it all). SDL2, SDL2_ttf (with
-# FreeType and HarfBuzz) and libpng (with zlib) are the Debian sources built for WebAssembly by
+# FreeType) and libpng (with zlib) are the Debian sources built for WebAssembly by
 # scripts/build-web-deps, found through CMAKE_FIND_ROOT_PATH; fontconfig and Xlib are not used.
 # Only the program is built: no tests, no benchmarks (configure with -DBUILD_TESTING=OFF
 # -DZARVEL_BENCH=OFF), and the embedding step runs the desktop's own tool
@@ -23,6 +23,27 @@ set_target_properties(PkgConfig::LIBPNG PROPERTIES INTERFACE_LINK_LIBRARIES PNG:
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
+# The page is downloaded before it draws: everything is optimised for size, across the program
+# and the libraries (built as LLVM bitcode by scripts/build-web-deps) at link time.
+add_compile_options(-Oz -flto)
+add_link_options(-Oz -flto)
+# And the JavaScript through Closure Compiler, when scripts/install-web-deps has installed it
+# (scripts/web-env names it to emcc): without it the page works the same, its JavaScript half
+# as heavy again.
+if(DEFINED ENV{EM_CLOSURE_COMPILER})
+  add_link_options("SHELL:--closure 1")
+else()
+  message(WARNING "no Closure Compiler (run scripts/install-web-deps and build with scripts/build-web): "
+    "the page's JavaScript is left unminified by it")
+endif()
+# What every page of ours links with. EXIT_RUNTIME: the run's end reaches the page (onExit) and
+# flushes the output streams. ENVIRONMENT=web: no code for Node.js or workers. SDL's audio and
+# joystick code call two of emscripten's JavaScript helpers that only emscripten's own SDL port
+# asks for otherwise; they are named in a file (@FILE), since a "$" in a link option does not
+# survive CMake's Makefiles.
+set(ZARVEL_WEB_LINK_OPTIONS -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/sdl-javascript-helpers.json")
+
 # The face the desktop's fontconfig gives for the window's font ('MS Sans Serif', the stored
 # Font.Name): the page carries the same file, so the caption's ink is the same.
 set(ZARVEL_WEB_FONT "" CACHE FILEPATH "The font file the page carries (default: fontconfig's match for the window's font)")
@@ -38,22 +59,61 @@ endif()
 # Where the page's files go: the page itself, the program's .js and .wasm, and the font (.data).
 set(ZARVEL_WEB_PAGE_DIR "${CMAKE_BINARY_DIR}/page" CACHE PATH "The folder the page is made in")
 
+# The page carries only the glyphs the program can draw: the caption line is its only text (the
+# window has no other), so the font is cut down to that line's characters with fontTools. Every
+# table FreeType reads for those glyphs stays as it was: the outlines, the hinting programs
+# (fpgm, prep, cvt, gasp) and the legacy kerning table, so the caption's ink is the desktop's.
+find_program(ZARVEL_PYTHON3_FOR_FONTS NAMES python3 HINTS /usr/bin NO_DEFAULT_PATH)
+if(NOT ZARVEL_PYTHON3_FOR_FONTS)
+  find_program(ZARVEL_PYTHON3_FOR_FONTS NAMES python3)
+endif()
+execute_process(COMMAND "${ZARVEL_PYTHON3_FOR_FONTS}" -c "import fontTools.subset"
+  RESULT_VARIABLE font_tools_result OUTPUT_QUIET ERROR_QUIET)
+if(NOT font_tools_result EQUAL 0)
+  message(FATAL_ERROR "${ZARVEL_PYTHON3_FOR_FONTS} has no fontTools, which cuts the page's font: "
+    "run scripts/install-web-deps (it installs python3-fonttools)")
+endif()
+file(STRINGS "${PROJECT_SOURCE_DIR}/scene/scene.h" caption_definition REGEX "kCaptionLine = \"")
+string(REGEX REPLACE ".*kCaptionLine = \"([^\"]*)\".*" "\\1" ZARVEL_WEB_FONT_TEXT "${caption_definition}")
+if(ZARVEL_WEB_FONT_TEXT STREQUAL "" OR ZARVEL_WEB_FONT_TEXT STREQUAL caption_definition)
+  message(FATAL_ERROR "scene/scene.h holds no kCaptionLine = \"...\" to cut the page's font to")
+endif()
+file(WRITE "${CMAKE_BINARY_DIR}/window-font-text.txt" "${ZARVEL_WEB_FONT_TEXT}")
+set(ZARVEL_WEB_FONT_SUBSET "${CMAKE_BINARY_DIR}/window-font.ttf")
+add_custom_command(OUTPUT "${ZARVEL_WEB_FONT_SUBSET}"
+  COMMAND "${ZARVEL_PYTHON3_FOR_FONTS}" -m fontTools.subset "${ZARVEL_WEB_FONT}"
+    "--text-file=${CMAKE_BINARY_DIR}/window-font-text.txt" "--output-file=${ZARVEL_WEB_FONT_SUBSET}"
+    --hinting --legacy-kern --layout-features=* --notdef-outline --no-prune-unicode-ranges
+  DEPENDS "${ZARVEL_WEB_FONT}" "${CMAKE_BINARY_DIR}/window-font-text.txt"
+  COMMENT "The page's font: ${ZARVEL_WEB_FONT} cut to the caption line's glyphs"
+  VERBATIM)
+add_custom_target(zarvel_web_font DEPENDS "${ZARVEL_WEB_FONT_SUBSET}")
+
 # The program as a page: zarvel.js and zarvel.wasm beside our own zarvel.html, the font packed in
 # zarvel.data at the path the browser's font finder opens (platform/web/web_font_finder.cpp).
 function(zarvel_web_program target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZARVEL_WEB_PAGE_DIR}")
-  # EXIT_RUNTIME: the run's end reaches the page (onExit) and flushes the output streams.
-  # ENVIRONMENT=web: no code for Node.js or workers. SDL's audio and joystick code call two of
-  # emscripten's JavaScript helpers that only emscripten's own SDL port asks for otherwise; they
-  # are named in a file (@FILE), since a "$" in a link option does not survive CMake's Makefiles.
   # emcc's HTML shell minifier fails with Debian's Python 3.11, and the page is our own anyway.
-  target_link_options(${target} PRIVATE
-    -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
-    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/sdl-javascript-helpers.json"
-    "SHELL:--preload-file ${ZARVEL_WEB_FONT}@/fonts/window.ttf")
+  target_link_options(${target} PRIVATE ${ZARVEL_WEB_LINK_OPTIONS}
+    "SHELL:--preload-file ${ZARVEL_WEB_FONT_SUBSET}@/fonts/window.ttf")
+  add_dependencies(${target} zarvel_web_font)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    "${ZARVEL_WEB_FONT}" "${PROJECT_SOURCE_DIR}/web/sdl-javascript-helpers.json")
+    "${ZARVEL_WEB_FONT_SUBSET}" "${PROJECT_SOURCE_DIR}/web/sdl-javascript-helpers.json")
   configure_file("${PROJECT_SOURCE_DIR}/web/zarvel.html" "${ZARVEL_WEB_PAGE_DIR}/zarvel.html" COPYONLY)
   zarvel_web_site(${target})
 endfunction()
+
+# The web tests' peers (tests/e2e/web/peers/), in a folder of their own beside the page's: an
+# SDL2 hello built with the same libraries and flags as the program, and a plain canvas page
+# that puts its pixels with putImageData. The page's weight, first frame and work a second are
+# measured beside theirs.
+set(ZARVEL_WEB_PEER_DIR "${CMAKE_BINARY_DIR}/peers" CACHE PATH "The folder the web tests' peer pages are made in")
+add_executable(zarvel_web_peer_sdl_hello "${PROJECT_SOURCE_DIR}/tests/e2e/web/peers/sdl_hello.cpp")
+target_link_libraries(zarvel_web_peer_sdl_hello PRIVATE SDL2::SDL2)
+set_target_properties(zarvel_web_peer_sdl_hello PROPERTIES OUTPUT_NAME sdl-hello
+  RUNTIME_OUTPUT_DIRECTORY "${ZARVEL_WEB_PEER_DIR}")
+target_link_options(zarvel_web_peer_sdl_hello PRIVATE ${ZARVEL_WEB_LINK_OPTIONS})
+foreach(peer_page sdl-hello.html put-image-data.html)
+  configure_file("${PROJECT_SOURCE_DIR}/tests/e2e/web/peers/${peer_page}" "${ZARVEL_WEB_PEER_DIR}/${peer_page}" COPYONLY)
+endforeach()
 include(${PROJECT_SOURCE_DIR}/web/site.cmake)

@@ -19,6 +19,7 @@
 #include "platform/web/web_font_finder.h"
 #include "platform/web/web_keyboard.h"
 #include "platform/web/web_main_loop.h"
+#include "platform/web/web_sound_start.h"
 
 namespace zarvel {
 namespace {
@@ -53,6 +54,7 @@ class WebProgramPlatform final : public ProgramPlatform {
   WebProgramPlatform(int width, int height)
       : width_(width), height_(height), text_(make_web_font_finder()) {
     audio_ = make_sdl_audio_output();
+    start_sound_on_finger_lift();
     joystick_ = make_sdl_joystick();
     keyboard_ = make_web_keyboard();
   }

@@ -33,11 +33,20 @@ SKIPPED = 77
 RUN_TIMEOUT = 60.0
 SOUND_NAMES = ("roll2", "snaretun", "cimbroll")  # the sound list's items, by index
 
-# Run in the page before its own scripts: notes what SDL's Web Audio output plays (its
-# ScriptProcessorNode's every buffer, once SDL has filled it): the first and last sample frames
-# that are not silent, and when the first one was played.
+# Run in the page before its own scripts: keeps every AudioContext the page makes (whatever
+# names the page's minified script gives its own references), and notes what SDL's Web Audio
+# output plays (its ScriptProcessorNode's every buffer, once SDL has filled it): the first and
+# last sample frames that are not silent, and when the first one was played.
 LISTEN_TO_WEB_AUDIO = r"""
 (() => {
+  const contexts = window.zarvelAudioContexts = [];
+  const NativeAudioContext = window.AudioContext;
+  window.AudioContext = function (...options) {
+    const context = new NativeAudioContext(...options);
+    contexts.push(context);
+    return context;
+  };
+  window.AudioContext.prototype = NativeAudioContext.prototype;
   const heard = window.zarvelHeard = { rate: 0, frames: 0, first: null, last: null, firstAt: null };
   const handlerProperty = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, "onaudioprocess");
   const createScriptProcessor = AudioContext.prototype.createScriptProcessor;
@@ -69,7 +78,7 @@ LISTEN_TO_WEB_AUDIO = r"""
   };
 })();
 """
-AUDIO_STATE = "Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state"
+AUDIO_STATE = "window.zarvelAudioContexts.length === 1 && window.zarvelAudioContexts[0].state"
 
 
 def desktop_run(directory, options):
