@@ -1,6 +1,6 @@
 // libFuzzer target for the GIF recorder: a run of 1 to 8 frames of any pixel formats, sizes,
-// scales, colours and times between them, read back through giflib, must be a GIF of the first
-// frame's shown size whose delays are each at least 2 hundredths and together the run's length
+// scales, colours and times between them, read back through giflib (each frame composed as a
+// viewer shows it), must be a GIF of the first frame's shown size whose delays are each at least 2 hundredths and together the run's length
 // (the last frame's 2 at least may add to it); whose frames each show one of the frames drawn,
 // exactly when it has at most 256 colours and else each channel at the nearest of the fixed
 // palette's levels; and whose last frame shows the last frame drawn. The recording starts at
@@ -35,6 +35,8 @@ struct Decoded {
   std::vector<int> delays;
 };
 
+// Each frame as a viewer shows it: the rectangle it holds drawn over the frame before (left in
+// place), its transparent pixels showing what was there.
 bool read_back(const std::string& path, Decoded& decoded) {
   int error = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
@@ -42,25 +44,32 @@ bool read_back(const std::string& path, Decoded& decoded) {
   bool good = DGifSlurp(gif) == GIF_OK;
   decoded.width = gif->SWidth;
   decoded.height = gif->SHeight;
+  std::vector<Rgb> shown(static_cast<std::size_t>(decoded.width) * decoded.height, Rgb{0, 0, 0});
   for (int i = 0; good && i < gif->ImageCount; ++i) {
     const SavedImage& image = gif->SavedImages[i];
-    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+    const GifImageDesc& desc = image.ImageDesc;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     GraphicsControlBlock control{};
-    good = map != nullptr && image.ImageDesc.Left == 0 && image.ImageDesc.Top == 0 &&
-           image.ImageDesc.Width == decoded.width && image.ImageDesc.Height == decoded.height &&
-           DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK;
+    good = map != nullptr && desc.Left >= 0 && desc.Top >= 0 && desc.Width >= 0 &&
+           desc.Height >= 0 && desc.Left + desc.Width <= decoded.width &&
+           desc.Top + desc.Height <= decoded.height &&
+           DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK &&
+           (control.DisposalMode == DISPOSE_DO_NOT || control.DisposalMode == DISPOSAL_UNSPECIFIED);
     if (!good) break;
-    std::vector<Rgb> colors;
-    for (int p = 0; p < decoded.width * decoded.height; ++p) {
-      const int index = image.RasterBits[p];
-      if (index >= map->ColorCount) {
-        good = false;
-        break;
+    for (int y = 0; good && y < desc.Height; ++y) {
+      for (int x = 0; x < desc.Width; ++x) {
+        const int index = image.RasterBits[y * desc.Width + x];
+        if (index == control.TransparentColor) continue;
+        if (index >= map->ColorCount) {
+          good = false;
+          break;
+        }
+        const GifColorType& c = map->Colors[index];
+        shown[static_cast<std::size_t>(desc.Top + y) * decoded.width + desc.Left + x] =
+            Rgb{c.Red, c.Green, c.Blue};
       }
-      const GifColorType& c = map->Colors[index];
-      colors.push_back({c.Red, c.Green, c.Blue});
     }
-    decoded.frames.push_back(std::move(colors));
+    decoded.frames.push_back(shown);
     decoded.delays.push_back(control.DelayTime);
   }
   DGifCloseFile(gif, &error);
