@@ -1,7 +1,7 @@
 // What the program runs on, made before the main window: the target's window and devices for a
 // normal run, an off-screen display for --headless, scripted fakes in tests. The start-up asks
 // it for the window once the main window's stored settings are known. Each target folder
-// (platform/linux, platform/web) defines make_program_platform once; platform/README.md says
+// (platform/linux, platform/windows, platform/web) defines make_program_platform once; platform/README.md says
 // what a new one implements.
 #pragma once
 
