@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/linux/alsa_messages.h"
 #include "platform/linux/fontconfig_font_finder.h"
@@ -38,6 +39,11 @@ std::optional<std::filesystem::path> settings_folder(std::string_view desktop_na
 PicturesFolder pictures_folder() { return xdg_pictures_folder(process_environment); }
 
 }  // namespace
+
+std::string settings_file_for_help(std::string_view desktop_name, std::string_view file) {
+  const std::string inside = std::string(desktop_name) + "/" + std::string(file);
+  return "$XDG_CONFIG_HOME/" + inside + " (~/.config/" + inside + ")";
+}
 
 std::unique_ptr<ProgramPlatform> make_program_platform(DisplayMode mode, HeadlessSurface headless,
                                                        std::string_view desktop_name) {

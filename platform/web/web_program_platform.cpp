@@ -96,6 +96,9 @@ class WebProgramPlatform final : public SdlProgramPlatform {
 
 }  // namespace
 
+// A page keeps no settings between runs.
+std::string settings_file_for_help(std::string_view, std::string_view) { return {}; }
+
 // In the browser `mode` makes no difference: the canvas is always there, at the size a headless
 // run's surface has (276 x 90 by default: the drawing control's stored size, the client area of
 // the original window, where the desktop's window manager adds its own frame to the stored

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/sdl/sdl_desktop_program_platform.h"
 #include "platform/sdl/sdl_window.h"
@@ -41,6 +42,10 @@ std::optional<std::filesystem::path> settings_folder(std::string_view desktop_na
 PicturesFolder pictures_folder() { return {known_pictures_folder(), {}}; }
 
 }  // namespace
+
+std::string settings_file_for_help(std::string_view desktop_name, std::string_view file) {
+  return "%APPDATA%\\" + std::string(desktop_name) + "\\" + std::string(file);
+}
 
 std::unique_ptr<ProgramPlatform> make_program_platform(DisplayMode mode, HeadlessSurface headless,
                                                        std::string_view desktop_name) {
