@@ -6,15 +6,8 @@
 # -DZARVEL_BENCH=OFF), and the embedding step runs the desktop's own tool
 # (-DZARVEL_HOST_EMBED_FORM=PATH).
 
-find_package(SDL2 CONFIG REQUIRED)
-find_package(SDL2_ttf CONFIG REQUIRED)
-if(NOT TARGET SDL2_ttf::SDL2_ttf)
-  add_library(SDL2_ttf::SDL2_ttf ALIAS SDL2_ttf::SDL2_ttf-static)
-endif()
-find_package(PNG REQUIRED)
-# The name the pixels room links libpng by on the desktop.
-add_library(PkgConfig::LIBPNG INTERFACE IMPORTED GLOBAL)
-set_target_properties(PkgConfig::LIBPNG PROPERTIES INTERFACE_LINK_LIBRARIES PNG::PNG)
+include(${PROJECT_SOURCE_DIR}/cmake/cross_build.cmake)
+zarvel_import_cached_libraries()
 
 # C++ exceptions carry the program's errors to its error boxes, as on the desktop: emscripten
 # leaves catching them out unless asked. These are its JavaScript-based exceptions: the main
@@ -44,18 +37,8 @@ endif()
 set(ZARVEL_WEB_LINK_OPTIONS -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/sdl-javascript-helpers.json")
 
-# The face the desktop's fontconfig gives for the window's font ('MS Sans Serif', the stored
-# Font.Name): the page carries the same file, so the caption's ink is the same.
-set(ZARVEL_WEB_FONT "" CACHE FILEPATH "The font file the page carries (default: fontconfig's match for the window's font)")
-if(NOT ZARVEL_WEB_FONT)
-  execute_process(COMMAND fc-match -f "%{file}" "MS Sans Serif"
-    OUTPUT_VARIABLE matched_font RESULT_VARIABLE match_result ERROR_QUIET)
-  if(NOT match_result EQUAL 0 OR NOT EXISTS "${matched_font}")
-    message(FATAL_ERROR "fontconfig names no font file for 'MS Sans Serif': install fonts-dejavu-core "
-      "or give -DZARVEL_WEB_FONT=FILE")
-  endif()
-  set(ZARVEL_WEB_FONT "${matched_font}" CACHE FILEPATH "The font file the page carries" FORCE)
-endif()
+# The page carries the desktop's face for the window's font (cut below to the caption's glyphs).
+zarvel_carried_font(ZARVEL_WEB_FONT "the page")
 # Where the page's files go: the page itself, the program's .js and .wasm, and the font (.data).
 set(ZARVEL_WEB_PAGE_DIR "${CMAKE_BINARY_DIR}/page" CACHE PATH "The folder the page is made in")
 
