@@ -354,7 +354,7 @@ void check_distinct_outputs(const CommandLine& line) {
   }
 }
 
-std::string help_text(std::string_view window_memory_file) {
+std::string help_text(std::string_view window_memory_file, std::string_view stop_requests) {
   constexpr std::size_t kHelpColumn = 21;
   std::string text =
       "Usage: zarvel [OPTION]...\n"
@@ -384,9 +384,10 @@ std::string help_text(std::string_view window_memory_file) {
       help.remove_prefix(std::min(end + 1, help.size()));
     }
   }
+  text += "\nExit status:\n  0  the window was closed, --frames ran out";
+  text += stop_requests.empty() ? std::string("\n")
+                                : ", or " + std::string(stop_requests) + " ended the run\n";
   text +=
-      "\nExit status:\n"
-      "  0  the window was closed, --frames ran out, or SIGINT, SIGTERM or SIGHUP ended the run\n"
       "  1  the program could not start, the display was lost, or a file could not be written\n"
       "  2  a bad option\n"
       "\nReport bugs to the zarvel project's issue tracker, with what zarvel --version prints.\n";

@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.action == CommandLine::Action::ShowHelp) {
-    return print(help_text(settings_file_for_help(kDesktopName, kWindowMemoryFileName)));
+    return print(help_text(settings_file_for_help(kDesktopName, kWindowMemoryFileName),
+                           stop_requests_for_help()));
   }
   if (options.action == CommandLine::Action::ShowVersion) return print(version_text());
   try {

@@ -104,4 +104,8 @@ std::unique_ptr<ProgramPlatform> make_program_platform(DisplayMode mode, Headles
 // does). Empty where the target keeps no settings.
 std::string settings_file_for_help(std::string_view desktop_name, std::string_view file);
 
+// What asks a run to end from outside, as --help names it in the system's own terms (the
+// signals, the console's keys); empty where nothing does.
+std::string_view stop_requests_for_help();
+
 }  // namespace zarvel

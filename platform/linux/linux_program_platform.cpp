@@ -45,6 +45,8 @@ std::string settings_file_for_help(std::string_view desktop_name, std::string_vi
   return "$XDG_CONFIG_HOME/" + inside + " (~/.config/" + inside + ")";
 }
 
+std::string_view stop_requests_for_help() { return "SIGINT, SIGTERM or SIGHUP"; }
+
 std::unique_ptr<ProgramPlatform> make_program_platform(DisplayMode mode, HeadlessSurface headless,
                                                        std::string_view desktop_name) {
   return make_sdl_desktop_platform({.start_sdl = start_sdl,

@@ -98,6 +98,8 @@ class WebProgramPlatform final : public SdlProgramPlatform {
 
 // A page keeps no settings between runs.
 std::string settings_file_for_help(std::string_view, std::string_view) { return {}; }
+// Nothing outside a page asks it to end: its tab is closed.
+std::string_view stop_requests_for_help() { return {}; }
 
 // In the browser `mode` makes no difference: the canvas is always there, at the size a headless
 // run's surface has (276 x 90 by default: the drawing control's stored size, the client area of

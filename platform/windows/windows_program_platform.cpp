@@ -47,6 +47,10 @@ std::string settings_file_for_help(std::string_view desktop_name, std::string_vi
   return "%APPDATA%\\" + std::string(desktop_name) + "\\" + std::string(file);
 }
 
+std::string_view stop_requests_for_help() {
+  return "Ctrl-C, Ctrl-Break or the console's close";
+}
+
 std::unique_ptr<ProgramPlatform> make_program_platform(DisplayMode mode, HeadlessSurface headless,
                                                        std::string_view desktop_name) {
   return make_sdl_desktop_platform({.start_sdl = start_sdl,
