@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -55,7 +56,12 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   hold_standard_streams();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  CommandLine options;
+  // The options and the platform live outside main()'s frame: a platform whose message loop
+  // runs on after main() is left (a page's, in the browser's animation frames) leaves it by
+  // unwinding, which must not destroy what the loop still uses. On every other path the
+  // platform goes before main() returns.
+  static CommandLine options;
+  static std::unique_ptr<ProgramPlatform> platform;
   try {
     options = parse_command_line(arguments);
     if (options.action == CommandLine::Action::Run) check_distinct_outputs(options);
@@ -66,11 +72,14 @@ int main(int argc, char** argv) {
   if (options.action == CommandLine::Action::ShowHelp) return print(help_text());
   if (options.action == CommandLine::Action::ShowVersion) return print(version_text());
   try {
-    const auto platform =
+    platform =
         make_program_platform(options.headless ? DisplayMode::Headless : DisplayMode::Window,
                               {options.headless_width, options.headless_height}, kDesktopName);
-    return run_program(options, *platform, form1_definition(), std::cerr);
+    const int exit_code = run_program(options, *platform, form1_definition(), std::cerr);
+    platform.reset();
+    return exit_code;
   } catch (const std::exception& error) {
+    platform.reset();
     std::cerr << start_up_error_line(error.what()) << '\n';
     return 1;
   }

@@ -17,11 +17,13 @@ add_library(PkgConfig::LIBPNG INTERFACE IMPORTED GLOBAL)
 set_target_properties(PkgConfig::LIBPNG PROPERTIES INTERFACE_LINK_LIBRARIES PNG::PNG)
 
 # C++ exceptions carry the program's errors to its error boxes, as on the desktop: emscripten
-# leaves catching them out unless asked. These are its JavaScript-based exceptions: the main
-# loop's start leaves main() by a JavaScript exception that must pass through C++ frames without
-# running their clean-ups (WebAssembly's own exceptions would run them).
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# leaves catching them out unless asked. These are WebAssembly's own exceptions (which every
+# browser of the last years runs), far lighter than emscripten's JavaScript-based ones, which
+# wrap every call that may throw in a call out to JavaScript and back. The main loop's start
+# leaves main() by a JavaScript exception, which runs the clean-ups of the C++ frames it passes:
+# main() keeps what the loop uses outside its frame (app/main.cpp).
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 # The page is downloaded before it draws: everything is optimised for size, across the program
 # and the libraries (built as LLVM bitcode by scripts/build-web-deps) at link time.
@@ -37,11 +39,12 @@ else()
     "the page's JavaScript is left unminified by it")
 endif()
 # What every page of ours links with. EXIT_RUNTIME: the run's end reaches the page (onExit) and
-# flushes the output streams. ENVIRONMENT=web: no code for Node.js or workers. SDL's audio and
+# flushes the output streams. ENVIRONMENT=web: no code for Node.js or workers. emmalloc: the
+# small allocator (the program allocates at its start, not in its frames). SDL's audio and
 # joystick code call two of emscripten's JavaScript helpers that only emscripten's own SDL port
 # asks for otherwise; they are named in a file (@FILE), since a "$" in a link option does not
 # survive CMake's Makefiles.
-set(ZARVEL_WEB_LINK_OPTIONS -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+set(ZARVEL_WEB_LINK_OPTIONS -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/sdl-javascript-helpers.json")
 
 # The face the desktop's fontconfig gives for the window's font ('MS Sans Serif', the stored
