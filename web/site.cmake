@@ -21,10 +21,7 @@ set(ZARVEL_WEB_NOTICES
   "SDL2|/usr/share/doc/libsdl2-2.0-0/copyright"
   "SDL2_ttf|/usr/share/doc/libsdl2-ttf-2.0-0/copyright"
   "FreeType|/usr/share/doc/libfreetype6/copyright"
-  "libpng|/usr/share/doc/libpng16-16/copyright"
-  "zlib|/usr/share/doc/zlib1g/copyright"
-  "DejaVu fonts (the caption's font)|/usr/share/doc/fonts-dejavu-core/copyright"
-  CACHE STRING "The page's notices: NAME|COPYRIGHT-FILE for each library and font it carries")
+  "DejaVu fonts (the caption's font)|/usr/share/doc/fonts-dejavu-core/copyright")
 
 function(zarvel_web_site target)
   set(icons "${CMAKE_BINARY_DIR}/web-icons")

@@ -1,7 +1,7 @@
 # The browser build's libraries and settings, included by the top CMakeLists.txt in place of the
-# desktop's when configuring with emcmake (scripts/build-web does it all). SDL2, SDL2_ttf (with
-# FreeType) and libpng (with zlib) are the Debian sources built for WebAssembly by
-# scripts/build-web-deps, found through CMAKE_FIND_ROOT_PATH; fontconfig and Xlib are not used.
+# desktop's when configuring with emcmake (scripts/build-web does it all). SDL2 and SDL2_ttf
+# (with FreeType) are the Debian sources built for WebAssembly by scripts/build-web-deps, found
+# through CMAKE_FIND_ROOT_PATH; fontconfig, Xlib, giflib and libpng are not used.
 # Only the program is built: no tests, no benchmarks (configure with -DBUILD_TESTING=OFF
 # -DZARVEL_BENCH=OFF), and the embedding step runs the desktop's own tool
 # (-DZARVEL_HOST_EMBED_FORM=PATH).
@@ -11,10 +11,8 @@ find_package(SDL2_ttf CONFIG REQUIRED)
 if(NOT TARGET SDL2_ttf::SDL2_ttf)
   add_library(SDL2_ttf::SDL2_ttf ALIAS SDL2_ttf::SDL2_ttf-static)
 endif()
-find_package(PNG REQUIRED)
-# The name the pixels room links libpng by on the desktop.
-add_library(PkgConfig::LIBPNG INTERFACE IMPORTED GLOBAL)
-set_target_properties(PkgConfig::LIBPNG PROPERTIES INTERFACE_LINK_LIBRARIES PNG::PNG)
+# No libpng (nor zlib): the page takes no --screenshot, and the picture keys would save into
+# the page's own memory, where no visitor can open them; the pixels room writes no PNG then.
 
 # C++ exceptions carry the program's errors to its error boxes, as on the desktop: emscripten
 # leaves catching them out unless asked. These are WebAssembly's own exceptions (which every

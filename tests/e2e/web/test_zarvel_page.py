@@ -180,7 +180,7 @@ class ThePage(unittest.TestCase):
                     self.assertEqual((icon.width, icon.height), (size, size))
                     # Crisp: the 32 x 32 fist, each pixel a whole block, no colour blended in.
                     self.assertEqual(icon.count_differences(fist.blown_up(size // 32)), 0)
-        for name in ("SDL2", "SDL2_ttf", "FreeType", "libpng", "zlib", "DejaVu"):
+        for name in ("SDL2", "SDL2_ttf", "FreeType", "DejaVu"):
             with urllib.request.urlopen(page.evaluate("document.querySelector('a[href=\"notices.txt\"]').href")) as answer:
                 notices = answer.read().decode()
             self.assertIn(f"==== {name}", notices)
