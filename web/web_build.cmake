@@ -1,16 +1,13 @@
 # The browser build's libraries and settings, included by the top CMakeLists.txt in place of the
-# desktop's when configuring with emcmake (scripts/build-web does it all). SDL2 and SDL2_ttf
-# (with FreeType) are the Debian sources built for WebAssembly by scripts/build-web-deps, found
-# through CMAKE_FIND_ROOT_PATH; fontconfig, Xlib, giflib and libpng are not used.
+# desktop's when configuring with emcmake (scripts/build-web does it all). SDL2 is Debian's
+# source built for WebAssembly by scripts/build-web-deps, found through CMAKE_FIND_ROOT_PATH;
+# fontconfig, Xlib, giflib and libpng are not used, nor SDL_ttf and FreeType: the caption line
+# comes baked (platform/web/CMakeLists.txt).
 # Only the program is built: no tests, no benchmarks (configure with -DBUILD_TESTING=OFF
 # -DZARVEL_BENCH=OFF), and the embedding step runs the desktop's own tool
 # (-DZARVEL_HOST_EMBED_FORM=PATH).
 
 find_package(SDL2 CONFIG REQUIRED)
-find_package(SDL2_ttf CONFIG REQUIRED)
-if(NOT TARGET SDL2_ttf::SDL2_ttf)
-  add_library(SDL2_ttf::SDL2_ttf ALIAS SDL2_ttf::SDL2_ttf-static)
-endif()
 # No libpng (nor zlib): the page takes no --screenshot, and the picture keys would save into
 # the page's own memory, where no visitor can open them; the pixels room writes no PNG then.
 
@@ -46,8 +43,8 @@ set(ZARVEL_WEB_LINK_OPTIONS -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sALLOW_MEMORY_GR
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/sdl-javascript-helpers.json")
 
 # The face the desktop's fontconfig gives for the window's font ('MS Sans Serif', the stored
-# Font.Name): the page carries the same file, so the caption's ink is the same.
-set(ZARVEL_WEB_FONT "" CACHE FILEPATH "The font file the page carries (default: fontconfig's match for the window's font)")
+# Font.Name): the caption line is baked with that file, so the caption's ink is the desktop's.
+set(ZARVEL_WEB_FONT "" CACHE FILEPATH "The font file the page's caption is drawn with (default: fontconfig's match for the window's font)")
 if(NOT ZARVEL_WEB_FONT)
   execute_process(COMMAND fc-match -f "%{file}" "MS Sans Serif"
     OUTPUT_VARIABLE matched_font RESULT_VARIABLE match_result ERROR_QUIET)
@@ -55,51 +52,28 @@ if(NOT ZARVEL_WEB_FONT)
     message(FATAL_ERROR "fontconfig names no font file for 'MS Sans Serif': install fonts-dejavu-core "
       "or give -DZARVEL_WEB_FONT=FILE")
   endif()
-  set(ZARVEL_WEB_FONT "${matched_font}" CACHE FILEPATH "The font file the page carries" FORCE)
+  set(ZARVEL_WEB_FONT "${matched_font}" CACHE FILEPATH "The font file the page's caption is drawn with" FORCE)
 endif()
-# Where the page's files go: the page itself, the program's .js and .wasm, and the font (.data).
+# Where the page's files go: the page itself and the program's .js and .wasm.
 set(ZARVEL_WEB_PAGE_DIR "${CMAKE_BINARY_DIR}/page" CACHE PATH "The folder the page is made in")
 
-# The page carries only the glyphs the program can draw: the caption line is its only text (the
-# window has no other), so the font is cut down to that line's characters with fontTools. Every
-# table FreeType reads for those glyphs stays as it was: the outlines, the hinting programs
-# (fpgm, prep, cvt, gasp) and the legacy kerning table, so the caption's ink is the desktop's.
-find_program(ZARVEL_PYTHON3_FOR_FONTS NAMES python3 HINTS /usr/bin NO_DEFAULT_PATH)
-if(NOT ZARVEL_PYTHON3_FOR_FONTS)
-  find_program(ZARVEL_PYTHON3_FOR_FONTS NAMES python3)
-endif()
-execute_process(COMMAND "${ZARVEL_PYTHON3_FOR_FONTS}" -c "import fontTools.subset"
-  RESULT_VARIABLE font_tools_result OUTPUT_QUIET ERROR_QUIET)
-if(NOT font_tools_result EQUAL 0)
-  message(FATAL_ERROR "${ZARVEL_PYTHON3_FOR_FONTS} has no fontTools, which cuts the page's font: "
-    "run scripts/install-web-deps (it installs python3-fonttools)")
-endif()
+# The caption line is the window's only text: the page carries it drawn (baked at build time)
+# instead of a font and the libraries that draw one.
 file(STRINGS "${PROJECT_SOURCE_DIR}/scene/scene.h" caption_definition REGEX "kCaptionLine = \"")
-string(REGEX REPLACE ".*kCaptionLine = \"([^\"]*)\".*" "\\1" ZARVEL_WEB_FONT_TEXT "${caption_definition}")
-if(ZARVEL_WEB_FONT_TEXT STREQUAL "" OR ZARVEL_WEB_FONT_TEXT STREQUAL caption_definition)
-  message(FATAL_ERROR "scene/scene.h holds no kCaptionLine = \"...\" to cut the page's font to")
+string(REGEX REPLACE ".*kCaptionLine = \"([^\"]*)\".*" "\\1" caption_text "${caption_definition}")
+if(caption_text STREQUAL "" OR caption_text STREQUAL caption_definition)
+  message(FATAL_ERROR "scene/scene.h holds no kCaptionLine = \"...\" to bake for the page")
 endif()
-file(WRITE "${CMAKE_BINARY_DIR}/window-font-text.txt" "${ZARVEL_WEB_FONT_TEXT}")
-set(ZARVEL_WEB_FONT_SUBSET "${CMAKE_BINARY_DIR}/window-font.ttf")
-add_custom_command(OUTPUT "${ZARVEL_WEB_FONT_SUBSET}"
-  COMMAND "${ZARVEL_PYTHON3_FOR_FONTS}" -m fontTools.subset "${ZARVEL_WEB_FONT}"
-    "--text-file=${CMAKE_BINARY_DIR}/window-font-text.txt" "--output-file=${ZARVEL_WEB_FONT_SUBSET}"
-    --hinting --legacy-kern --layout-features=* --notdef-outline --no-prune-unicode-ranges
-  DEPENDS "${ZARVEL_WEB_FONT}" "${CMAKE_BINARY_DIR}/window-font-text.txt"
-  COMMENT "The page's font: ${ZARVEL_WEB_FONT} cut to the caption line's glyphs"
-  VERBATIM)
-add_custom_target(zarvel_web_font DEPENDS "${ZARVEL_WEB_FONT_SUBSET}")
+set(ZARVEL_WEB_CAPTION_FILE "${CMAKE_BINARY_DIR}/window-caption.txt")
+file(CONFIGURE OUTPUT "${ZARVEL_WEB_CAPTION_FILE}" CONTENT "${caption_text}" @ONLY)
 
-# The program as a page: zarvel.js and zarvel.wasm beside our own zarvel.html, the font packed in
-# zarvel.data at the path the browser's font finder opens (platform/web/web_font_finder.cpp).
+# The program as a page: zarvel.js and zarvel.wasm beside our own zarvel.html.
 function(zarvel_web_program target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZARVEL_WEB_PAGE_DIR}")
   # emcc's HTML shell minifier fails with Debian's Python 3.11, and the page is our own anyway.
-  target_link_options(${target} PRIVATE ${ZARVEL_WEB_LINK_OPTIONS}
-    "SHELL:--preload-file ${ZARVEL_WEB_FONT_SUBSET}@/fonts/window.ttf")
-  add_dependencies(${target} zarvel_web_font)
+  target_link_options(${target} PRIVATE ${ZARVEL_WEB_LINK_OPTIONS})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    "${ZARVEL_WEB_FONT_SUBSET}" "${PROJECT_SOURCE_DIR}/web/sdl-javascript-helpers.json")
+    "${PROJECT_SOURCE_DIR}/web/sdl-javascript-helpers.json")
   configure_file("${PROJECT_SOURCE_DIR}/web/zarvel.html" "${ZARVEL_WEB_PAGE_DIR}/zarvel.html" COPYONLY)
   zarvel_web_site(${target})
 endfunction()

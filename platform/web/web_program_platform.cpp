@@ -1,6 +1,6 @@
 // The platform of a browser page (the web target, built with emscripten): the page's canvas as
 // the window, SDL's keyboard (and the canvas's press as Space), the Gamepad API's joystick, Web
-// Audio's sound output and SDL_ttf's text with the font the page carries. The message loop runs
+// Audio's sound output and the caption line as baked at build time. The message loop runs
 // one turn an animation frame. There is no headless mode here (every page has its canvas) and
 // no display to lose.
 #include <SDL.h>
@@ -14,12 +14,11 @@
 #include "platform/program_platform.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input_devices.h"
-#include "platform/sdl/sdl_text.h"
 #include "platform/web/web_canvas.h"
-#include "platform/web/web_font_finder.h"
 #include "platform/web/web_keyboard.h"
 #include "platform/web/web_main_loop.h"
 #include "platform/web/web_sound_start.h"
+#include "platform/web/web_text.h"
 
 namespace zarvel {
 namespace {
@@ -52,7 +51,7 @@ class WebErrorBox final : public ErrorBox {
 class WebProgramPlatform final : public ProgramPlatform {
  public:
   WebProgramPlatform(int width, int height)
-      : width_(width), height_(height), text_(make_web_font_finder()) {
+      : width_(width), height_(height), text_(make_web_text_renderer()) {
     audio_ = make_sdl_audio_output();
     start_sound_on_finger_lift();
     joystick_ = make_sdl_joystick();
@@ -87,7 +86,7 @@ class WebProgramPlatform final : public ProgramPlatform {
   DisplayDevice& display() override { return *canvas_; }
   const ForegroundWindow& foreground() const override { return *canvas_; }
   ErrorBox& error_box() override { return box_; }
-  TextRenderer& text_renderer() override { return text_; }
+  TextRenderer& text_renderer() override { return *text_; }
   const MillisecondClock& clock() const override { return clock_; }
   AudioOutput& audio_output() override { return *audio_; }
   KeyboardDevice* keyboard() override { return keyboard_.get(); }
@@ -98,7 +97,7 @@ class WebProgramPlatform final : public ProgramPlatform {
   int height_;
   WebLibrary library_;
   SystemClock clock_;
-  SdlTextRenderer text_;
+  std::unique_ptr<TextRenderer> text_;
   WebErrorBox box_;
   std::unique_ptr<AudioOutput> audio_;
   std::unique_ptr<JoystickDevice> joystick_;

@@ -208,7 +208,7 @@ class ThePageBesideItsPeers(unittest.TestCase):
     def loaded(self):
         """What the page loaded, as one line, once it is known to hold the page's own files."""
         names = [file for file, _ in self.files["zarvel"]]
-        for expected in ("zarvel.html", "zarvel.js", "zarvel.wasm", "zarvel.data", "sw.js",
+        for expected in ("zarvel.html", "zarvel.js", "zarvel.wasm", "sw.js",
                          "zarvel.webmanifest", "icons/zarvel-192.png"):
             self.assertIn(expected, names, "the page did not load its own file")
         return ", ".join(f"{file} {gzipped_size(path)}" for file, path in self.files["zarvel"])
