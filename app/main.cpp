@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "app/form1_definition.h"
 #include "app/program.h"
 #include "base/errors.h"
+#include "base/text_output.h"
 #include "platform/program_platform.h"
 #include "shell/application.h"
 
@@ -28,7 +28,7 @@ int print(std::string_view text) {
     return 0;
   }
   const int error = errno != 0 ? errno : EIO;
-  std::cerr << zarvel::kProgramName << ": Cannot write standard output: " << std::strerror(error)
+  zarvel::standard_error() << zarvel::kProgramName << ": Cannot write standard output: " << std::strerror(error)
             << ".\n";
   return 1;
 }
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     options = parse_command_line(arguments);
     if (options.action == CommandLine::Action::Run) check_distinct_outputs(options);
   } catch (const CommandLineError& error) {
-    std::cerr << kProgramName << ": " << error.what() << '\n';
+    standard_error() << kProgramName << ": " << error.what() << '\n';
     return 2;
   }
   if (options.action == CommandLine::Action::ShowHelp) return print(help_text());
@@ -75,12 +75,12 @@ int main(int argc, char** argv) {
     platform =
         make_program_platform(options.headless ? DisplayMode::Headless : DisplayMode::Window,
                               {options.headless_width, options.headless_height}, kDesktopName);
-    const int exit_code = run_program(options, *platform, form1_definition(), std::cerr);
+    const int exit_code = run_program(options, *platform, form1_definition(), standard_error());
     platform.reset();
     return exit_code;
   } catch (const std::exception& error) {
     platform.reset();
-    std::cerr << start_up_error_line(error.what()) << '\n';
+    standard_error() << start_up_error_line(error.what()) << '\n';
     return 1;
   }
 }

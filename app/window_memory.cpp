@@ -16,6 +16,7 @@
 #include "app/program.h"
 #include "base/errors.h"
 #include "base/stop_cleanups.h"
+#include "base/text_output.h"
 #include "pixels/scaling.h"
 #include "shell/application.h"
 
@@ -170,7 +171,7 @@ std::string window_memory_text(WindowChoice choice) {
 }
 
 std::optional<WindowChoice> read_window_memory(const std::filesystem::path& file,
-                                               std::ostream& errors) {
+                                               TextOutput& errors) {
   try {
     const std::optional<std::string> contents = bounded_contents(file);
     if (!contents) return std::nullopt;
@@ -179,7 +180,7 @@ std::optional<WindowChoice> read_window_memory(const std::filesystem::path& file
     errors << kProgramName << ": "
            << with_full_stop("ignoring the window's saved settings in " + file.string() + ": " +
                              error.what())
-           << std::endl;
+           << '\n';
     return std::nullopt;
   }
 }
