@@ -1,6 +1,6 @@
 // The caption line drawn at build time (platform/linux/tools/bake_caption.cpp, with the
-// desktop's text renderer and the window's font), one mask for each character height from the
-// smallest legible one to 16 pixels (12 points); what the browser's text renderer serves.
+// desktop's text renderer and the window's font), one mask for each character height the
+// canvas asks for; what the browser's text renderer serves.
 #pragma once
 
 #include <span>

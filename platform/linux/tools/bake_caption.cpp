@@ -1,6 +1,6 @@
 // The build step that gives the page its caption line ready drawn: the caption rendered with
 // the desktop's own text renderer (SDL_ttf on the font file given, the one fontconfig picks for
-// the window's font), at every character height the canvas may ask for, written as a C++ source
+// the window's font), at the character height the canvas asks for, written as a C++ source
 // that the browser's text renderer (platform/web/web_text.cpp) serves. The page then carries
 // the ink, not a font and the libraries that draw one, and the ink is the desktop's exactly.
 //
@@ -20,9 +20,11 @@
 
 namespace {
 
-// The largest character height baked: 12 points at the window's 96 pixels an inch. The scene
-// asks for 4 points, which the renderer raises to the smallest legible height.
-constexpr int kLargestBakedPixelHeight = 16;
+// The character heights baked: the scene asks for 4 points (5 pixels at the window's 96 an
+// inch), which the renderer raises to the smallest legible height; the page's renderer leaves
+// a line at any other height out, and says so.
+constexpr int kSmallestBakedPixelHeight = zarvel::kSmallestLegiblePixelHeight;
+constexpr int kLargestBakedPixelHeight = zarvel::kSmallestLegiblePixelHeight;
 
 class GivenFontFinder final : public zarvel::FontFinder {
  public:
@@ -68,7 +70,7 @@ int main(int argc, char** argv) {
     out += "// from the font the window's font names. Do not edit.\n";
     out += "#include \"platform/web/baked_caption.h\"\n\nnamespace zarvel {\nnamespace {\n\n";
     std::string table;
-    for (int height = zarvel::kSmallestLegiblePixelHeight; height <= kLargestBakedPixelHeight;
+    for (int height = kSmallestBakedPixelHeight; height <= kLargestBakedPixelHeight;
          ++height) {
       const zarvel::TextMask& mask = renderer.render("", height, text);
       if (mask.width <= 0 || mask.height <= 0) {
