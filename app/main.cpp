@@ -28,8 +28,8 @@ int print(std::string_view text) {
     return 0;
   }
   const int error = errno != 0 ? errno : EIO;
-  zarvel::standard_error() << zarvel::kProgramName << ": Cannot write standard output: " << std::strerror(error)
-            << ".\n";
+  zarvel::standard_error() << zarvel::kProgramName
+                           << ": Cannot write standard output: " << std::strerror(error) << ".\n";
   return 1;
 }
 

@@ -205,8 +205,7 @@ bool PictureSaver::save(const Surface& frame, int scale, std::time_t moment) {
     // The slot still takes its turn in the report, with nothing to say there.
     slot->frame = Surface();
     errors_ << kProgramName
-            << ": A picture was not saved: there is no memory for a copy of the frame."
-            << '\n';
+            << ": A picture was not saved: there is no memory for a copy of the frame." << '\n';
     {
       const std::lock_guard lock(shared_->mutex);
       slot->state = State::Done;

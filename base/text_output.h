@@ -34,8 +34,8 @@ TextOutput& write_integer(TextOutput& out, long long value);
 TextOutput& write_unsigned(TextOutput& out, unsigned long long value);
 TextOutput& operator<<(TextOutput& out, double value);
 template <std::integral Integer>
-  requires(!std::same_as<Integer, char> && !std::same_as<Integer, bool>)
-TextOutput& operator<<(TextOutput& out, Integer value) {
+requires(!std::same_as<Integer, char> && !std::same_as<Integer, bool>) TextOutput& operator<<(
+    TextOutput& out, Integer value) {
   if constexpr (std::signed_integral<Integer>) {
     return write_integer(out, value);
   } else {

@@ -169,7 +169,8 @@ void append_array_lines(std::string& out, std::span<const std::byte> bytes) {
 }
 
 // What the generated source runs at the first call: append_hex_lines, over its arrays.
-constexpr std::string_view kDigitsWriter = R"(// The definition with every record's digits in place, as the form file writes them: lines
+constexpr std::string_view kDigitsWriter =
+    R"(// The definition with every record's digits in place, as the form file writes them: lines
 // of 64 digits, each starting with the record's line start.
 std::string definition_text() {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -211,8 +212,9 @@ std::string source_file(const ExpandedTemplate& expanded, std::string_view templ
   out += " and the media files it names. Do not edit: edit those.\n";
   out += "#include \"app/form1_definition.h\"\n\n#include <cstddef>\n#include <string>\n\n";
   out += "namespace zarvel {\nnamespace {\n\n";
-  out += "// " + std::to_string(expanded.text.size()) + " bytes of text without the media records' digits, " +
-         std::to_string(kBytesPerLine) + " to a line.\n";
+  out += "// " + std::to_string(expanded.text.size()) +
+         " bytes of text without the media records' digits, " + std::to_string(kBytesPerLine) +
+         " to a line.\n";
   out += "constexpr unsigned char kText[] = {";
   append_array_lines(out, std::as_bytes(std::span(expanded.text.data(), expanded.text.size())));
   out += "\n};\n\n";
@@ -224,7 +226,8 @@ std::string source_file(const ExpandedTemplate& expanded, std::string_view templ
     append_array_lines(out, bytes);
     out += "\n};\n";
   }
-  out += "\n// Where each record's digits go in kText (just after its opening brace), what starts\n";
+  out +=
+      "\n// Where each record's digits go in kText (just after its opening brace), what starts\n";
   out += "// each line of them, and its bytes.\n";
   out += "struct MediaRecord {\n  std::size_t offset;\n  std::string_view line_start;\n";
   out += "  const unsigned char* bytes;\n  std::size_t size;\n};\n\n";

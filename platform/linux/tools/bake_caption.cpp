@@ -47,7 +47,8 @@ std::string read_file(const std::string& path) {
 std::string literal(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
-    if (c < ' ' || c > '~') throw std::runtime_error("the caption holds a character this tool cannot write");
+    if (c < ' ' || c > '~')
+      throw std::runtime_error("the caption holds a character this tool cannot write");
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
@@ -66,12 +67,12 @@ int main(int argc, char** argv) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     zarvel::SdlTextRenderer renderer(std::make_unique<GivenFontFinder>(argv[1]));
     std::string out;
-    out += "// The caption line as the desktop draws it, made at build time by zarvel_bake_caption\n";
+    out +=
+        "// The caption line as the desktop draws it, made at build time by zarvel_bake_caption\n";
     out += "// from the font the window's font names. Do not edit.\n";
     out += "#include \"platform/web/baked_caption.h\"\n\nnamespace zarvel {\nnamespace {\n\n";
     std::string table;
-    for (int height = kSmallestBakedPixelHeight; height <= kLargestBakedPixelHeight;
-         ++height) {
+    for (int height = kSmallestBakedPixelHeight; height <= kLargestBakedPixelHeight; ++height) {
       const zarvel::TextMask& mask = renderer.render("", height, text);
       if (mask.width <= 0 || mask.height <= 0) {
         throw std::runtime_error(std::string("the font ") + argv[1] + " draws no caption at " +
@@ -100,7 +101,8 @@ int main(int argc, char** argv) {
       stream.close();
       if (!stream) throw std::runtime_error("cannot write " + partial);
     }
-    if (std::rename(partial.c_str(), output.c_str()) != 0) throw std::runtime_error("cannot write " + output);
+    if (std::rename(partial.c_str(), output.c_str()) != 0)
+      throw std::runtime_error("cannot write " + output);
   } catch (const std::exception& error) {
     std::cerr << "zarvel_bake_caption: " << error.what() << '\n';
     return 1;
