@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/form1_definition.h"
 #include "app/program.h"
+#include "app/window_memory.h"
 #include "base/errors.h"
 #include "base/text_output.h"
 #include "platform/program_platform.h"
@@ -69,7 +70,9 @@ int main(int argc, char** argv) {
     standard_error() << kProgramName << ": " << error.what() << '\n';
     return 2;
   }
-  if (options.action == CommandLine::Action::ShowHelp) return print(help_text());
+  if (options.action == CommandLine::Action::ShowHelp) {
+    return print(help_text(settings_file_for_help(kDesktopName, kWindowMemoryFileName)));
+  }
   if (options.action == CommandLine::Action::ShowVersion) return print(version_text());
   try {
     platform =

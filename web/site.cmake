@@ -4,16 +4,9 @@
 # font the page carries, and the service worker, whose cache is named for a digest of the rest.
 # Made again each time the program is linked (and when one of the page's own files changes).
 # The icons come from the icon tool as built for this machine, like the embedding tool.
-set(ZARVEL_HOST_MAKE_ICONS "" CACHE FILEPATH
-  "zarvel_make_icons as built for the build machine (default: beside ZARVEL_HOST_EMBED_FORM)")
-if(NOT ZARVEL_HOST_MAKE_ICONS)
-  get_filename_component(host_tools "${ZARVEL_HOST_EMBED_FORM}" DIRECTORY)
-  set(ZARVEL_HOST_MAKE_ICONS "${host_tools}/zarvel_make_icons")
-endif()
-if(NOT EXISTS "${ZARVEL_HOST_MAKE_ICONS}")
-  message(FATAL_ERROR "ZARVEL_HOST_MAKE_ICONS names no tool: '${ZARVEL_HOST_MAKE_ICONS}' "
-    "(build zarvel_make_icons natively first; scripts/build-web does)")
-endif()
+# Unless given, it is looked for beside ZARVEL_HOST_EMBED_FORM.
+get_filename_component(host_tools "${ZARVEL_HOST_EMBED_FORM}" DIRECTORY)
+zarvel_host_tool(ZARVEL_HOST_MAKE_ICONS zarvel_make_icons "${host_tools}/zarvel_make_icons")
 
 # What the page carries, each with the copyright file of the Debian package the browser build's
 # copy was built from (the same version as the one installed here, scripts/build-web-deps).

@@ -7,9 +7,12 @@
 # -DZARVEL_BENCH=OFF), and the embedding step runs the desktop's own tool
 # (-DZARVEL_HOST_EMBED_FORM=PATH).
 
-find_package(SDL2 CONFIG REQUIRED)
-# No libpng (nor zlib): the page takes no --screenshot, and the picture keys would save into
-# the page's own memory, where no visitor can open them; the pixels room writes no PNG then.
+# Only SDL2 of the cached libraries: no libpng (nor zlib), since the page takes no --screenshot
+# and its picture keys would save into the page's own memory, where no visitor can open them
+# (the pixels room writes no PNG then), and no SDL_ttf (nor FreeType), since the caption comes
+# baked.
+include(${PROJECT_SOURCE_DIR}/cmake/cross_build.cmake)
+zarvel_import_cached_libraries(SDL2)
 
 # C++ exceptions carry the program's errors to its error boxes, as on the desktop: emscripten
 # leaves catching them out unless asked. These are WebAssembly's own exceptions (which every
@@ -42,18 +45,9 @@ endif()
 set(ZARVEL_WEB_LINK_OPTIONS -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/sdl-javascript-helpers.json")
 
-# The face the desktop's fontconfig gives for the window's font ('MS Sans Serif', the stored
-# Font.Name): the caption line is baked with that file, so the caption's ink is the desktop's.
-set(ZARVEL_WEB_FONT "" CACHE FILEPATH "The font file the page's caption is drawn with (default: fontconfig's match for the window's font)")
-if(NOT ZARVEL_WEB_FONT)
-  execute_process(COMMAND fc-match -f "%{file}" "MS Sans Serif"
-    OUTPUT_VARIABLE matched_font RESULT_VARIABLE match_result ERROR_QUIET)
-  if(NOT match_result EQUAL 0 OR NOT EXISTS "${matched_font}")
-    message(FATAL_ERROR "fontconfig names no font file for 'MS Sans Serif': install fonts-dejavu-core "
-      "or give -DZARVEL_WEB_FONT=FILE")
-  endif()
-  set(ZARVEL_WEB_FONT "${matched_font}" CACHE FILEPATH "The font file the page's caption is drawn with" FORCE)
-endif()
+# The caption line is baked with the desktop's face for the window's font, so that its ink is
+# the desktop's.
+zarvel_carried_font(ZARVEL_WEB_FONT "the page's caption")
 # Where the page's files go: the page itself and the program's .js and .wasm.
 set(ZARVEL_WEB_PAGE_DIR "${CMAKE_BINARY_DIR}/page" CACHE PATH "The folder the page is made in")
 
