@@ -17,6 +17,7 @@
 #include "base/errors.h"
 #include "base/small_file.h"
 #include "base/stop_cleanups.h"
+#include "base/text_output.h"
 #include "pixels/scaling.h"
 #include "shell/application.h"
 
@@ -135,7 +136,7 @@ std::string window_memory_text(WindowChoice choice) {
 }
 
 std::optional<WindowChoice> read_window_memory(const std::filesystem::path& file,
-                                               std::ostream& errors) {
+                                               TextOutput& errors) {
   try {
     const std::optional<std::string> contents = bounded_contents(file);
     if (!contents) return std::nullopt;
@@ -144,7 +145,7 @@ std::optional<WindowChoice> read_window_memory(const std::filesystem::path& file
     errors << kProgramName << ": "
            << with_full_stop("ignoring the window's saved settings in " + file.string() + ": " +
                              error.what())
-           << std::endl;
+           << '\n';
     return std::nullopt;
   }
 }

@@ -4,20 +4,29 @@
 # carries, and the tools it runs as built for this machine.
 include_guard(GLOBAL)
 
-# SDL2, SDL2_ttf and libpng, under the names the rooms link them by on the desktop. A macro: the
-# found packages' variables are the including file's.
+# SDL2, SDL2_ttf and libpng (or only those named: SDL2, SDL2_ttf, PNG), under the names the
+# rooms link them by on the desktop. A macro: the found packages' variables are the including
+# file's.
 macro(zarvel_import_cached_libraries)
-  find_package(SDL2 CONFIG REQUIRED)
-  find_package(SDL2_ttf CONFIG REQUIRED)
-  if(NOT TARGET SDL2_ttf::SDL2_ttf)
-    add_library(SDL2_ttf::SDL2_ttf ALIAS SDL2_ttf::SDL2_ttf-static)
+  set(zarvel_wanted_libraries ${ARGN})
+  if(NOT zarvel_wanted_libraries)
+    set(zarvel_wanted_libraries SDL2 SDL2_ttf PNG)
   endif()
+  find_package(SDL2 CONFIG REQUIRED)
   if(NOT TARGET SDL2::SDL2)
     add_library(SDL2::SDL2 ALIAS SDL2::SDL2-static)
   endif()
-  find_package(PNG REQUIRED)
-  add_library(PkgConfig::LIBPNG INTERFACE IMPORTED GLOBAL)
-  set_target_properties(PkgConfig::LIBPNG PROPERTIES INTERFACE_LINK_LIBRARIES PNG::PNG)
+  if("SDL2_ttf" IN_LIST zarvel_wanted_libraries)
+    find_package(SDL2_ttf CONFIG REQUIRED)
+    if(NOT TARGET SDL2_ttf::SDL2_ttf)
+      add_library(SDL2_ttf::SDL2_ttf ALIAS SDL2_ttf::SDL2_ttf-static)
+    endif()
+  endif()
+  if("PNG" IN_LIST zarvel_wanted_libraries)
+    find_package(PNG REQUIRED)
+    add_library(PkgConfig::LIBPNG INTERFACE IMPORTED GLOBAL)
+    set_target_properties(PkgConfig::LIBPNG PROPERTIES INTERFACE_LINK_LIBRARIES PNG::PNG)
+  endif()
 endmacro()
 
 # The cache's VARIABLE: the font file CARRIER ("the page", "the program") carries. Unless given,

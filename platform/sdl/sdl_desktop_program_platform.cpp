@@ -1,11 +1,13 @@
 // The desktop targets' program platform: SDL's window, or the headless run's off-screen display.
 #include "platform/sdl/sdl_desktop_program_platform.h"
 
+#include <memory>
 #include <string>
 
 #include "platform/headless_display.h"
 #include "platform/sdl/sdl_input_devices.h"
 #include "platform/sdl/sdl_program_platform.h"
+#include "platform/sdl/sdl_text.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/x11_display_loss.h"
 
@@ -22,8 +24,10 @@ class SdlDesktopProgramPlatform final : public SdlProgramPlatform {
  public:
   SdlDesktopProgramPlatform(const SdlDesktopHooks& hooks, DisplayMode mode,
                             HeadlessSurface headless, std::string_view desktop_name)
-      : SdlProgramPlatform(hooks.start_sdl(desktop_name), hooks.make_font_finder,
-                           mode == DisplayMode::Window ? make_sdl_keyboard : nullptr),
+      : SdlProgramPlatform(
+            hooks.start_sdl(desktop_name),
+            [&hooks] { return std::make_unique<SdlTextRenderer>(hooks.make_font_finder()); },
+            mode == DisplayMode::Window ? make_sdl_keyboard : nullptr),
         hooks_(hooks),
         mode_(mode),
         headless_(headless),

@@ -9,9 +9,9 @@
 namespace zarvel {
 
 SdlProgramPlatform::SdlProgramPlatform(std::unique_ptr<SdlSession> sdl,
-                                       FontFinderMaker make_font_finder,
+                                       const TextRendererMaker& make_text_renderer,
                                        KeyboardMaker make_keyboard)
-    : sdl_(std::move(sdl)), text_(make_font_finder()) {
+    : sdl_(std::move(sdl)), text_(make_text_renderer()) {
   audio_ = make_sdl_audio_output();
   joystick_ = make_sdl_joystick();
   if (make_keyboard != nullptr) keyboard_ = make_keyboard();

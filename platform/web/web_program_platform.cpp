@@ -1,6 +1,6 @@
 // The platform of a browser page (the web target, built with emscripten): the page's canvas as
 // the window, SDL's keyboard (and the canvas's press as Space), the Gamepad API's joystick, Web
-// Audio's sound output and SDL_ttf's text with the font the page carries. The message loop runs
+// Audio's sound output and the caption line as baked at build time. The message loop runs
 // one turn an animation frame. There is no headless mode here (every page has its canvas) and
 // no display to lose.
 #include <SDL.h>
@@ -14,10 +14,10 @@
 #include "platform/program_platform.h"
 #include "platform/sdl/sdl_program_platform.h"
 #include "platform/web/web_canvas.h"
-#include "platform/web/web_font_finder.h"
 #include "platform/web/web_keyboard.h"
 #include "platform/web/web_main_loop.h"
 #include "platform/web/web_sound_start.h"
+#include "platform/web/web_text.h"
 
 namespace zarvel {
 namespace {
@@ -50,7 +50,7 @@ class WebErrorBox final : public ErrorBox {
 class WebProgramPlatform final : public SdlProgramPlatform {
  public:
   WebProgramPlatform(int width, int height)
-      : SdlProgramPlatform(std::make_unique<WebLibrary>(), make_web_font_finder,
+      : SdlProgramPlatform(std::make_unique<WebLibrary>(), make_web_text_renderer,
                            make_web_keyboard),
         width_(width),
         height_(height) {
