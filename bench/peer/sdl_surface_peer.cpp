@@ -4,13 +4,16 @@
 // (SDL_GetWindowSurface), paced to 60 frames a second by sleeping to a fixed schedule, as the
 // toy paces itself where the display does not.
 //
-//   sdl_surface_peer --full|--rects [--size WxH] [--fullscreen] [--trace FILE]
+//   sdl_surface_peer --full|--rects [--size WxH] [--fullscreen] [--scale N] [--trace FILE]
 //
 // --full: every frame the whole surface is filled, the scene drawn and the whole surface shown
 // (SDL_UpdateWindowSurface). --rects: only the sprites' old and new places and the title are
-// drawn again and shown (SDL_UpdateWindowSurfaceRects). --trace writes one line a frame,
-// {"step":N,"drawn":true,"size":[W,H]}, line-buffered, as the toy's own trace does. The window
-// is captioned "zarvel peer" and follows its size (a new surface is drawn and shown whole).
+// drawn again and shown (SDL_UpdateWindowSurfaceRects). --scale N draws the scene as the toy
+// shows its surface at a scale: on a scene of an Nth of the window's size, every pixel an N x N
+// block (sprites N times as large that move N pixels a step, a title N times as large). --trace
+// writes one line a frame, {"step":N,"drawn":true,"size":[W,H]}, line-buffered, as the toy's own
+// trace does. The window is captioned "zarvel peer" and follows its size (a new surface is drawn
+// and shown whole).
 #include <SDL.h>
 
 #include <algorithm>
@@ -31,6 +34,7 @@ struct Options {
   bool fullscreen = false;
   int width = 282;
   int height = 92;
+  int scale = 1;
   const char* trace = nullptr;
 };
 
@@ -46,6 +50,10 @@ bool parse(int argc, char** argv, Options& options) {
     } else if (argument == "--size" && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 ||
           options.width < 1 || options.height < 1)
+        return false;
+    } else if (argument == "--scale" && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%d", &options.scale) != 1 || options.scale < 1 ||
+          options.scale > 64)
         return false;
     } else if (argument == "--trace" && i + 1 < argc) {
       options.trace = argv[++i];
@@ -68,7 +76,10 @@ void move(Sprite& s, int width, int height) {
   if (s.y < 0 || s.y > height - kSpriteSide) s.dy = -s.dy;
 }
 
-SDL_Rect place_of(const Sprite& s) { return {s.x, s.y, kSpriteSide, kSpriteSide}; }
+// A sprite's place on the window: its place on the scene, every pixel `scale` x `scale`.
+SDL_Rect place_of(const Sprite& s, int scale) {
+  return {s.x * scale, s.y * scale, kSpriteSide * scale, kSpriteSide * scale};
+}
 
 }  // namespace
 
@@ -77,7 +88,7 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: sdl_surface_peer --full|--rects [--size WxH] [--fullscreen] "
-                 "[--trace FILE]\n");
+                 "[--scale N] [--trace FILE]\n");
     return 2;
   }
   std::FILE* trace = nullptr;
@@ -136,21 +147,23 @@ int main(int argc, char** argv) {
     int count = 0;
     if (whole) SDL_FillRect(surface, nullptr, kBackground);
     for (Sprite& s : sprites) {
-      const SDL_Rect old_place = place_of(s);
+      const SDL_Rect old_place = place_of(s, options.scale);
       if (!whole) {
         SDL_FillRect(surface, &old_place, kBackground);
         changed[count++] = old_place;
       }
-      move(s, surface->w, surface->h);
+      move(s, surface->w / options.scale, surface->h / options.scale);
     }
     for (const Sprite& s : sprites) {
-      const SDL_Rect new_place = place_of(s);
+      const SDL_Rect new_place = place_of(s, options.scale);
       SDL_FillRect(surface, &new_place, s.color);
       if (!whole) changed[count++] = new_place;
     }
     // The title: a colour of its own each frame.
-    SDL_Rect title{(surface->w - kTitleWidth) / 2, (surface->h - kTitleHeight) / 2, kTitleWidth,
-                   kTitleHeight};
+    const int title_width = kTitleWidth * options.scale;
+    const int title_height = kTitleHeight * options.scale;
+    SDL_Rect title{(surface->w - title_width) / 2, (surface->h - title_height) / 2, title_width,
+                   title_height};
     SDL_FillRect(surface, &title, static_cast<Uint32>(0xC08000 + (step & 0xFF)));
     if (!whole) changed[count++] = title;
     // Every rectangle inside the surface, as SDL_UpdateWindowSurfaceRects wants them.
