@@ -4,13 +4,15 @@
 // (SDL_GetWindowSurface), paced to 60 frames a second by sleeping to a fixed schedule, as the
 // toy paces itself where the display does not.
 //
-//   sdl_surface_peer --full|--rects [--size WxH] [--fullscreen] [--scale N] [--trace FILE]
+//   sdl_surface_peer --full|--rects [--disjoint] [--size WxH] [--fullscreen] [--scale N]
+//                    [--trace FILE]
 //
 // --full: every frame the whole surface is filled, the scene drawn and the whole surface shown
 // (SDL_UpdateWindowSurface). --rects: only the sprites' old and new places and the title are
-// drawn again and shown (SDL_UpdateWindowSurfaceRects). --scale N draws the scene as the toy
-// shows its surface at a scale: on a scene of an Nth of the window's size, every pixel an N x N
-// block (sprites N times as large that move N pixels a step, a title N times as large). --trace
+// drawn again and shown (SDL_UpdateWindowSurfaceRects); with --disjoint they are first cut into
+// bands that do not overlap, so that every changed pixel is sent once. --scale N draws the scene as
+// the toy shows its surface at a scale: on a scene of an Nth of the window's size, every pixel an N
+// x N block (sprites N times as large that move N pixels a step, a title N times as large). --trace
 // writes one line a frame, {"step":N,"drawn":true,"size":[W,H]}, line-buffered, as the toy's own
 // trace does. The window is captioned "zarvel peer" and follows its size (a new surface is drawn
 // and shown whole).
@@ -32,6 +34,7 @@ struct Options {
   bool full = false;
   bool rects = false;
   bool fullscreen = false;
+  bool disjoint = false;
   int width = 282;
   int height = 92;
   int scale = 1;
@@ -45,6 +48,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.full = true;
     } else if (argument == "--rects") {
       options.rects = true;
+    } else if (argument == "--disjoint") {
+      options.disjoint = true;
     } else if (argument == "--fullscreen") {
       options.fullscreen = true;
     } else if (argument == "--size" && i + 1 < argc) {
@@ -81,14 +86,51 @@ SDL_Rect place_of(const Sprite& s, int scale) {
   return {s.x * scale, s.y * scale, kSpriteSide * scale, kSpriteSide * scale};
 }
 
+constexpr int kMostRects = 2 * kSprites + 1;
+constexpr int kMostParts = 4 * kMostRects * kMostRects;
+
+// The pixels of `rects` in rectangles that do not overlap: between each two successive top or
+// bottom edges, the covering rectangles' columns joined where they meet. Returns the count.
+int disjoint_parts(const SDL_Rect* rects, int count, SDL_Rect* parts) {
+  int edges[2 * kMostRects];
+  int edge_count = 0;
+  for (int i = 0; i < count; ++i) {
+    edges[edge_count++] = rects[i].y;
+    edges[edge_count++] = rects[i].y + rects[i].h;
+  }
+  std::sort(edges, edges + edge_count);
+  edge_count = static_cast<int>(std::unique(edges, edges + edge_count) - edges);
+  int written = 0;
+  for (int e = 0; e + 1 < edge_count; ++e) {
+    SDL_Rect runs[kMostRects];
+    int run_count = 0;
+    for (int i = 0; i < count; ++i) {
+      if (rects[i].y <= edges[e] && rects[i].y + rects[i].h >= edges[e + 1]) {
+        runs[run_count++] = {rects[i].x, edges[e], rects[i].w, edges[e + 1] - edges[e]};
+      }
+    }
+    std::sort(runs, runs + run_count,
+              [](const SDL_Rect& a, const SDL_Rect& b) { return a.x < b.x; });
+    for (int i = 0; i < run_count; ++i) {
+      if (i > 0 && runs[i].x <= parts[written - 1].x + parts[written - 1].w) {
+        SDL_Rect& last = parts[written - 1];
+        last.w = std::max(last.x + last.w, runs[i].x + runs[i].w) - last.x;
+      } else {
+        parts[written++] = runs[i];
+      }
+    }
+  }
+  return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: sdl_surface_peer --full|--rects [--size WxH] [--fullscreen] "
-                 "[--scale N] [--trace FILE]\n");
+                 "usage: sdl_surface_peer --full|--rects [--disjoint] [--size WxH] "
+                 "[--fullscreen] [--scale N] [--trace FILE]\n");
     return 2;
   }
   std::FILE* trace = nullptr;
@@ -143,7 +185,7 @@ int main(int argc, char** argv) {
     last_width = surface->w;
     last_height = surface->h;
 
-    SDL_Rect changed[2 * kSprites + 1];
+    SDL_Rect changed[kMostRects];
     int count = 0;
     if (whole) SDL_FillRect(surface, nullptr, kBackground);
     for (Sprite& s : sprites) {
@@ -175,6 +217,9 @@ int main(int argc, char** argv) {
     }
     if (whole) {
       SDL_UpdateWindowSurface(window);
+    } else if (kept > 0 && options.disjoint) {
+      SDL_Rect parts[kMostParts];
+      SDL_UpdateWindowSurfaceRects(window, parts, disjoint_parts(changed, kept, parts));
     } else if (kept > 0) {
       SDL_UpdateWindowSurfaceRects(window, changed, kept);
     }
