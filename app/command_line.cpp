@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "app/frame_trace.h"
+#include "base/joined.h"
 #include "pixels/gif_recording.h"
 #include "pixels/output_file.h"
 #include "pixels/png_screenshot.h"
@@ -48,7 +49,7 @@ std::string printable(std::string_view text) {
   return shown;
 }
 
-std::string quoted(std::string_view text) { return "'" + printable(text) + "'"; }
+std::string quoted(std::string_view text) { return joined("'", printable(text), "'"); }
 
 [[noreturn]] void bad(std::string_view option, std::string_view why) {
   throw CommandLineError(printable(option) + ": " + std::string(why));
@@ -312,7 +313,7 @@ OutputKey output_key(const std::string& path, bool standard_output) {
       place.inode = static_cast<std::uint64_t>(status.st_ino);
       key.place = place;
     } else {
-      key.plain_path = "-";
+      key.plain_path.assign(1, '-');
     }
     return key;
   }
@@ -368,8 +369,8 @@ std::string help_text(std::string_view window_memory_file, std::string_view stop
   }
   text += "\nWith no options the toy runs as it always has.\n\n";
   for (const Option& option : kOptions) {
-    std::string left = "  " + std::string(option.name);
-    if (!option.value_name.empty()) left += " " + std::string(option.value_name);
+    std::string left = joined("  ", option.name);
+    if (!option.value_name.empty()) left += joined(" ", option.value_name);
     // A long option and value stand on a line of their own, the help below them.
     if (left.size() + 1 > kHelpColumn) {
       text += left + "\n";

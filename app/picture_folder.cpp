@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "base/joined.h"
 
 namespace zarvel {
 namespace {
@@ -22,7 +23,7 @@ constexpr int kMostNamesASecond = 1000;
 std::string picture_name(const std::tm& local, int number) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  return "zarvel-" + std::string(stamp) + (number > 1 ? "-" + std::to_string(number) : "") + ".png";
+  return joined("zarvel-", stamp, number > 1 ? joined("-", std::to_string(number)) : "", ".png");
 }
 
 // Makes `folder` when it is missing, but only that folder: its parent must be there.

@@ -15,6 +15,7 @@
 #include "app/program.h"
 #include "base/descriptor.h"
 #include "base/errors.h"
+#include "base/joined.h"
 #include "base/small_file.h"
 #include "base/stop_cleanups.h"
 #include "base/text_output.h"
@@ -154,7 +155,7 @@ void write_window_memory(const std::filesystem::path& file, WindowChoice choice)
   const std::filesystem::path folder = file.parent_path();
   if (folder.has_parent_path()) make_folder(folder.parent_path(), file);
   make_folder(folder, file);
-  std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+  std::string temporary = (folder / joined(".", file.filename().string(), ".XXXXXX")).string();
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   const auto failed = [&file](const std::string& reason) {

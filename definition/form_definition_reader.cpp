@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "base/joined.h"
 
 namespace zarvel {
 namespace {
@@ -52,8 +53,8 @@ std::string describe_character(char c) {
 // Names quoted in messages are cut short, so that a message stays one readable line.
 std::string quote_name(std::string_view name) {
   constexpr std::size_t kLongestShown = 40;
-  if (name.size() <= kLongestShown) return "'" + std::string(name) + "'";
-  return "'" + std::string(name.substr(0, kLongestShown)) + "...'";
+  if (name.size() <= kLongestShown) return joined("'", name, "'");
+  return joined("'", name.substr(0, kLongestShown), "...'");
 }
 
 void append_utf8(std::string& text, std::uint32_t code_point) {

@@ -87,4 +87,63 @@ std::span<const Rect> Damage::rects() const {
   return std::span<const Rect>(rects_.data(), count_);
 }
 
+std::optional<std::size_t> disjoint_cover(std::span<const Rect> rects, std::span<Rect> out) {
+  if (rects.size() > Damage::kCapacity) return std::nullopt;
+  // Every top and bottom edge, in order: between two of them each rectangle either covers the
+  // whole band or none of it.
+  std::array<int, 2 * Damage::kCapacity> edges{};
+  std::size_t edge_count = 0;
+  for (const Rect& r : rects) {
+    if (is_empty(r)) continue;
+    edges[edge_count++] = r.top;
+    edges[edge_count++] = r.top + r.height;
+  }
+  std::sort(edges.begin(), edges.begin() + static_cast<std::ptrdiff_t>(edge_count));
+  edge_count = static_cast<std::size_t>(
+      std::unique(edges.begin(), edges.begin() + static_cast<std::ptrdiff_t>(edge_count)) -
+      edges.begin());
+
+  std::size_t written = 0;
+  std::size_t band_first = 0;  // the parts of the band above: out[band_first, written)
+  for (std::size_t e = 0; e + 1 < edge_count; ++e) {
+    const int top = edges[e];
+    const int bottom = edges[e + 1];
+    // The band's runs: the covering rectangles' columns, sorted and joined where they meet.
+    std::array<Rect, Damage::kCapacity> runs{};
+    std::size_t run_count = 0;
+    for (const Rect& r : rects) {
+      if (!is_empty(r) && r.top <= top && r.top + r.height >= bottom) {
+        runs[run_count++] = Rect{r.left, top, r.width, bottom - top};
+      }
+    }
+    std::sort(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(run_count),
+              [](const Rect& a, const Rect& b) { return a.left < b.left; });
+    std::size_t joined = 0;
+    for (std::size_t i = 0; i < run_count; ++i) {
+      if (joined > 0 && runs[i].left <= runs[joined - 1].left + runs[joined - 1].width) {
+        Rect& last = runs[joined - 1];
+        last.width = std::max(last.left + last.width, runs[i].left + runs[i].width) - last.left;
+      } else {
+        runs[joined++] = runs[i];
+      }
+    }
+    // The same runs right below the band above: that band grows instead.
+    const std::size_t above = written - band_first;
+    bool same =
+        joined > 0 && above == joined && out[band_first].top + out[band_first].height == top;
+    for (std::size_t i = 0; same && i < joined; ++i) {
+      same = out[band_first + i].left == runs[i].left && out[band_first + i].width == runs[i].width;
+    }
+    if (same) {
+      for (std::size_t i = 0; i < joined; ++i) out[band_first + i].height += bottom - top;
+      continue;
+    }
+    if (joined == 0) continue;
+    if (written + joined > out.size()) return std::nullopt;
+    band_first = written;
+    for (std::size_t i = 0; i < joined; ++i) out[written++] = runs[i];
+  }
+  return written;
+}
+
 }  // namespace zarvel

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 
 #include "pixels/surface.h"
@@ -49,5 +50,16 @@ Rect clipped_to(Rect rect, Rect bounds);
 // The smallest rectangle that holds both (an empty one counts for nothing).
 Rect bounding(Rect a, Rect b);
 constexpr bool is_empty(Rect rect) { return rect.width <= 0 || rect.height <= 0; }
+
+// The most rectangles disjoint_cover makes of a damage list: enough for the frame step's few.
+inline constexpr std::size_t kMostDisjointParts = 64;
+
+// The pixels of `rects` (at most Damage::kCapacity of them), each in exactly one of the
+// rectangles written to `out`: bands from top to bottom, each band's runs from left to right,
+// a band joined to the one above where their runs are the same. So whoever copies the parts
+// copies every changed pixel once, where overlapping rectangles (a fist over the title) would
+// have it copied twice. Returns how many it wrote, or nothing when `out` cannot hold them (or
+// there are more rectangles than that), in which case `rects` themselves are still right.
+std::optional<std::size_t> disjoint_cover(std::span<const Rect> rects, std::span<Rect> out);
 
 }  // namespace zarvel

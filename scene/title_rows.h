@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "pixels/pixel_format.h"
 #include "pixels/surface.h"
@@ -151,14 +152,15 @@ inline __m128i blend16(__m128i title, __m128i beneath, const Lanes& w) {
       return _mm_srli_epi16(
           _mm_add_epi16(_mm_mullo_epi16(t, w.title), _mm_mullo_epi16(b, w.red_green)), 8);
     };
-    mixed = _mm_packus_epi16(half(_mm_unpacklo_epi8(title, zero), _mm_unpacklo_epi8(beneath, zero)),
-                             half(_mm_unpackhi_epi8(title, zero), _mm_unpackhi_epi8(beneath, zero)));
+    mixed =
+        _mm_packus_epi16(half(_mm_unpacklo_epi8(title, zero), _mm_unpacklo_epi8(beneath, zero)),
+                         half(_mm_unpackhi_epi8(title, zero), _mm_unpackhi_epi8(beneath, zero)));
   } else {
     constexpr PixelFormatTraits kTraits = traits(kFormat);
-    mixed = _mm_or_si128(
-        _mm_or_si128(blend_field<kTraits.red>(title, beneath, w.title, w.red_green),
-                     blend_field<kTraits.green>(title, beneath, w.title, w.red_green)),
-        blend_field<kTraits.blue>(title, beneath, w.title, w.blue));
+    mixed =
+        _mm_or_si128(_mm_or_si128(blend_field<kTraits.red>(title, beneath, w.title, w.red_green),
+                                  blend_field<kTraits.green>(title, beneath, w.title, w.red_green)),
+                     blend_field<kTraits.blue>(title, beneath, w.title, w.blue));
   }
   return keep_key<kFormat>(title, beneath, mixed);
 }
@@ -177,28 +179,138 @@ inline void each_16_bytes(const std::byte* from, std::byte* to, int count, Step 
   const __m128i last_title = load(from + last);
   const __m128i last_beneath = load(to + last);
 #pragma GCC unroll 2
-  for (std::ptrdiff_t at = 0; at < last; at += 16) store(to + at, step(load(from + at), load(to + at)));
+  for (std::ptrdiff_t at = 0; at < last; at += 16)
+    store(to + at, step(load(from + at), load(to + at)));
   store(to + last, step(last_title, last_beneath));
+}
+
+// 24-bit rows go five pixels to a vector: 15 of its 16 bytes, so that each vector the loop takes
+// starts at a pixel and its bytes always meet the same weights. The 16th byte, the next pixel's
+// first, is written back as it was read, and read again by the next step.
+//
+// The bytes of the pixels of a vector that are not the colour key, nonzero, and 0 elsewhere:
+// in the key's pixels and in every byte outside the five whole pixels that begin at byte
+// kFirst (0, or 1 for a row's last vector, which ends with the row).
+template <int kFirst>
+[[gnu::always_inline]] inline __m128i drawn_bytes24(__m128i title) {
+  // Byte 3k + kFirst ORs its pixel's three bytes; the others are dropped and then filled from it.
+  const __m128i any =
+      _mm_or_si128(_mm_or_si128(title, _mm_srli_si128(title, 1)), _mm_srli_si128(title, 2));
+  constexpr auto s = [](int i) -> char {
+    return i >= kFirst && i < kFirst + 15 && (i - kFirst) % 3 == 0 ? -1 : 0;
+  };
+  const __m128i starts = _mm_setr_epi8(s(0), s(1), s(2), s(3), s(4), s(5), s(6), s(7), s(8), s(9),
+                                       s(10), s(11), s(12), s(13), s(14), s(15));
+  const __m128i first = _mm_and_si128(any, starts);
+  return _mm_or_si128(_mm_or_si128(first, _mm_slli_si128(first, 1)), _mm_slli_si128(first, 2));
+}
+
+// The weights of the bytes of a vector whose first whole pixel begins at byte kFirst, widened to
+// 16 bits: the beneath weights of its low eight bytes and of its high eight (blue's for blue
+// bytes, red and green's for the others); the title's is the same for every byte.
+struct Lanes24 {
+  __m128i title, low, high;
+};
+
+template <int kFirst>
+[[gnu::always_inline]] inline Lanes24 lanes24_of(const BlendWeights& w) {
+  constexpr auto b = [](int i) -> short { return (i - kFirst + 3) % 3 == 0 ? -1 : 0; };
+  const auto blue = [&](int half) {
+    const int i = 8 * half;
+    return _mm_setr_epi16(b(i), b(i + 1), b(i + 2), b(i + 3), b(i + 4), b(i + 5), b(i + 6),
+                          b(i + 7));
+  };
+  const __m128i red_green = _mm_set1_epi16(static_cast<short>(w.red_green_beneath));
+  const __m128i blue_weight = _mm_set1_epi16(static_cast<short>(w.blue_beneath));
+  const auto pick = [&](__m128i is_blue) {
+    return _mm_or_si128(_mm_and_si128(is_blue, blue_weight), _mm_andnot_si128(is_blue, red_green));
+  };
+  return {_mm_set1_epi16(static_cast<short>(w.title)), pick(blue(0)), pick(blue(1))};
+}
+
+template <int kFirst>
+[[gnu::always_inline]] inline __m128i blend24(__m128i title, __m128i beneath, const Lanes24& w) {
+  const __m128i zero = _mm_setzero_si128();
+  const auto half = [&](__m128i t, __m128i b, __m128i weight) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t, w.title), _mm_mullo_epi16(b, weight)),
+                          8);
+  };
+  const __m128i mixed = _mm_packus_epi16(
+      half(_mm_unpacklo_epi8(title, zero), _mm_unpacklo_epi8(beneath, zero), w.low),
+      half(_mm_unpackhi_epi8(title, zero), _mm_unpackhi_epi8(beneath, zero), w.high));
+  return keep_where_zero(reinterpret_cast<Lanes8>(drawn_bytes24<kFirst>(title)), beneath, mixed);
+}
+
+template <int kFirst>
+[[gnu::always_inline]] inline __m128i copy24(__m128i title, __m128i beneath) {
+  return keep_where_zero(reinterpret_cast<Lanes8>(drawn_bytes24<kFirst>(title)), beneath, title);
+}
+
+// Runs `step.template operator()<0>(title, beneath)` over the row's pixels five at a time while
+// the 16 bytes read stay in the row, and `<1>` over its last 16 bytes, which always hold pixels
+// still to do: from the title's and the surface's bytes as they were before the row, so that the
+// pixels it does again come out the same, and with its first byte, the end of a pixel already
+// done, kept as it is now. For rows of six pixels or more.
+template <typename Step>
+[[gnu::always_inline]] inline void each_5_pixels(const std::byte* from, std::byte* to, int count,
+                                                 Step step) {
+  const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(count) * 3;
+  const __m128i last_title = load(from + end - 16);
+  const __m128i last_beneath = load(to + end - 16);
+#pragma GCC unroll 2
+  for (std::ptrdiff_t at = 0; at + 16 <= end; at += 15) {
+    store(to + at, step.template operator()<0>(load(from + at), load(to + at)));
+  }
+  const __m128i first_byte = _mm_cvtsi32_si128(0xFF);
+  const __m128i beneath = _mm_or_si128(_mm_and_si128(first_byte, load(to + end - 16)),
+                                       _mm_andnot_si128(first_byte, last_beneath));
+  store(to + end - 16, step.template operator()<1>(last_title, beneath));
 }
 
 }  // namespace title_rows_sse2
 #endif
 
-// Whether the rows of this format go 16 bytes at a time here.
-template <PixelFormat kFormat>
-constexpr bool title_rows_vectorised() {
-#if defined(ZARVEL_TITLE_ROWS_SSE2)
-  return traits(kFormat).bytes_per_pixel != 3;
-#else
-  return false;
-#endif
-}
+// The 24-bit rows with SSSE3 (scene/title_rows24.cpp), where GCC builds for x86: made for that
+// machine and for AVX's, and picked when the program starts by what the processor has.
+#if defined(ZARVEL_TITLE_ROWS_SSE2) && defined(__GNUC__) && !defined(__clang__) && \
+    (defined(__x86_64__) || defined(__i386__))
+#define ZARVEL_TITLE_ROWS24_SSSE3 1
+namespace title_rows24 {
 
+// A 24-bit blend row and copy row, for rows of six pixels or more, as blend_row_reference and
+// copy_row_reference make them.
+struct Rows {
+  void (*blend)(const std::byte* from, std::byte* to, int count, const BlendWeights& weights);
+  void (*copy)(const std::byte* from, std::byte* to, int count);
+  const char* name;
+};
+
+// The fastest this processor runs; none where it lacks SSSE3 (the SSE2 rows are used then).
+extern const Rows* const best;
+
+// Every one this processor can run, for the tests.
+std::vector<const Rows*> runnable();
+
+}  // namespace title_rows24
+#endif
+
+// The rows every x86-64 runs: 16 bytes at a time with SSE2 (a 24-bit row's five pixels at a
+// time), and the plain loop where the machine has no SSE2.
 template <PixelFormat kFormat>
-inline void blend_row(const std::byte* from, std::byte* to, int count, const BlendWeights& weights) {
+[[gnu::always_inline]] inline void blend_row_baseline(const std::byte* from, std::byte* to,
+                                                      int count, const BlendWeights& weights) {
 #if defined(ZARVEL_TITLE_ROWS_SSE2)
   constexpr int kBytes = traits(kFormat).bytes_per_pixel;
-  if constexpr (title_rows_vectorised<kFormat>() && !traits(kFormat).indexed) {
+  if constexpr (kBytes == 3) {
+    if (count >= 6) {
+      const title_rows_sse2::Lanes24 lanes = title_rows_sse2::lanes24_of<0>(weights);
+      title_rows_sse2::each_5_pixels(from, to, count, [&]<int kFirst>(__m128i t, __m128i b) {
+        if constexpr (kFirst == 0) return title_rows_sse2::blend24<0>(t, b, lanes);
+        return title_rows_sse2::blend24<kFirst>(t, b, title_rows_sse2::lanes24_of<kFirst>(weights));
+      });
+      return;
+    }
+  } else if constexpr (!traits(kFormat).indexed) {
     if (count * kBytes >= 16) {
       const title_rows_sse2::Lanes lanes = title_rows_sse2::lanes_of<kFormat>(weights);
       title_rows_sse2::each_16_bytes<kBytes>(from, to, count, [&lanes](__m128i t, __m128i b) {
@@ -212,10 +324,18 @@ inline void blend_row(const std::byte* from, std::byte* to, int count, const Ble
 }
 
 template <PixelFormat kFormat>
-inline void copy_row(const std::byte* from, std::byte* to, int count) {
+[[gnu::always_inline]] inline void copy_row_baseline(const std::byte* from, std::byte* to,
+                                                     int count) {
 #if defined(ZARVEL_TITLE_ROWS_SSE2)
   constexpr int kBytes = traits(kFormat).bytes_per_pixel;
-  if constexpr (title_rows_vectorised<kFormat>()) {
+  if constexpr (kBytes == 3) {
+    if (count >= 6) {
+      title_rows_sse2::each_5_pixels(from, to, count, []<int kFirst>(__m128i t, __m128i b) {
+        return title_rows_sse2::copy24<kFirst>(t, b);
+      });
+      return;
+    }
+  } else {
     if (count * kBytes >= 16) {
       title_rows_sse2::each_16_bytes<kBytes>(from, to, count, [](__m128i t, __m128i b) {
         return title_rows_sse2::keep_key<kFormat>(t, b, t);
@@ -225,6 +345,35 @@ inline void copy_row(const std::byte* from, std::byte* to, int count) {
   }
 #endif
   copy_row_reference<kFormat>(from, to, count);
+}
+
+// The rows the draw uses: the baseline's, or for 24-bit rows the SSSE3 ones where the
+// processor has SSSE3.
+template <PixelFormat kFormat>
+[[gnu::always_inline]] inline void blend_row(const std::byte* from, std::byte* to, int count,
+                                             const BlendWeights& weights) {
+#if defined(ZARVEL_TITLE_ROWS24_SSSE3)
+  if constexpr (traits(kFormat).bytes_per_pixel == 3) {
+    if (title_rows24::best != nullptr && count >= 6) {
+      title_rows24::best->blend(from, to, count, weights);
+      return;
+    }
+  }
+#endif
+  blend_row_baseline<kFormat>(from, to, count, weights);
+}
+
+template <PixelFormat kFormat>
+[[gnu::always_inline]] inline void copy_row(const std::byte* from, std::byte* to, int count) {
+#if defined(ZARVEL_TITLE_ROWS24_SSSE3)
+  if constexpr (traits(kFormat).bytes_per_pixel == 3) {
+    if (title_rows24::best != nullptr && count >= 6) {
+      title_rows24::best->copy(from, to, count);
+      return;
+    }
+  }
+#endif
+  copy_row_baseline<kFormat>(from, to, count);
 }
 
 }  // namespace zarvel

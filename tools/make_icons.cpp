@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/joined.h"
 #include "media/picture_record.h"
 #include "media/stored_records.h"
 #include "pixels/picture_icon.h"
@@ -74,9 +75,9 @@ std::string svg_document(const std::vector<std::uint32_t>& argb, int size) {
       int end = x + 1;
       while (end < size && argb[static_cast<std::size_t>(y * size + end)] == pixel) ++end;
       if ((pixel >> 24) != 0) {
-        runs_of[pixel & 0xFFFFFFu] += "M" + std::to_string(x) + " " + std::to_string(y) + "h" +
-                                      std::to_string(end - x) + "v1h-" +
-                                      std::to_string(end - x) + "z";
+        const std::string run = std::to_string(end - x);
+        runs_of[pixel & 0xFFFFFFu] +=
+            zarvel::joined("M", std::to_string(x), " ", std::to_string(y), "h", run, "v1h-", run, "z");
       }
       x = end;
     }

@@ -4,13 +4,18 @@
 // (SDL_GetWindowSurface), paced to 60 frames a second by sleeping to a fixed schedule, as the
 // toy paces itself where the display does not.
 //
-//   sdl_surface_peer --full|--rects [--size WxH] [--fullscreen] [--trace FILE]
+//   sdl_surface_peer --full|--rects [--disjoint] [--size WxH] [--fullscreen] [--scale N]
+//                    [--trace FILE]
 //
 // --full: every frame the whole surface is filled, the scene drawn and the whole surface shown
 // (SDL_UpdateWindowSurface). --rects: only the sprites' old and new places and the title are
-// drawn again and shown (SDL_UpdateWindowSurfaceRects). --trace writes one line a frame,
-// {"step":N,"drawn":true,"size":[W,H]}, line-buffered, as the toy's own trace does. The window
-// is captioned "zarvel peer" and follows its size (a new surface is drawn and shown whole).
+// drawn again and shown (SDL_UpdateWindowSurfaceRects); with --disjoint they are first cut into
+// bands that do not overlap, so that every changed pixel is sent once. --scale N draws the scene as
+// the toy shows its surface at a scale: on a scene of an Nth of the window's size, every pixel an N
+// x N block (sprites N times as large that move N pixels a step, a title N times as large). --trace
+// writes one line a frame, {"step":N,"drawn":true,"size":[W,H]}, line-buffered, as the toy's own
+// trace does. The window is captioned "zarvel peer" and follows its size (a new surface is drawn
+// and shown whole).
 #include <SDL.h>
 
 #include <algorithm>
@@ -29,8 +34,10 @@ struct Options {
   bool full = false;
   bool rects = false;
   bool fullscreen = false;
+  bool disjoint = false;
   int width = 282;
   int height = 92;
+  int scale = 1;
   const char* trace = nullptr;
 };
 
@@ -41,11 +48,17 @@ bool parse(int argc, char** argv, Options& options) {
       options.full = true;
     } else if (argument == "--rects") {
       options.rects = true;
+    } else if (argument == "--disjoint") {
+      options.disjoint = true;
     } else if (argument == "--fullscreen") {
       options.fullscreen = true;
     } else if (argument == "--size" && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 ||
           options.width < 1 || options.height < 1)
+        return false;
+    } else if (argument == "--scale" && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%d", &options.scale) != 1 || options.scale < 1 ||
+          options.scale > 64)
         return false;
     } else if (argument == "--trace" && i + 1 < argc) {
       options.trace = argv[++i];
@@ -68,7 +81,47 @@ void move(Sprite& s, int width, int height) {
   if (s.y < 0 || s.y > height - kSpriteSide) s.dy = -s.dy;
 }
 
-SDL_Rect place_of(const Sprite& s) { return {s.x, s.y, kSpriteSide, kSpriteSide}; }
+// A sprite's place on the window: its place on the scene, every pixel `scale` x `scale`.
+SDL_Rect place_of(const Sprite& s, int scale) {
+  return {s.x * scale, s.y * scale, kSpriteSide * scale, kSpriteSide * scale};
+}
+
+constexpr int kMostRects = 2 * kSprites + 1;
+constexpr int kMostParts = 4 * kMostRects * kMostRects;
+
+// The pixels of `rects` in rectangles that do not overlap: between each two successive top or
+// bottom edges, the covering rectangles' columns joined where they meet. Returns the count.
+int disjoint_parts(const SDL_Rect* rects, int count, SDL_Rect* parts) {
+  int edges[2 * kMostRects];
+  int edge_count = 0;
+  for (int i = 0; i < count; ++i) {
+    edges[edge_count++] = rects[i].y;
+    edges[edge_count++] = rects[i].y + rects[i].h;
+  }
+  std::sort(edges, edges + edge_count);
+  edge_count = static_cast<int>(std::unique(edges, edges + edge_count) - edges);
+  int written = 0;
+  for (int e = 0; e + 1 < edge_count; ++e) {
+    SDL_Rect runs[kMostRects];
+    int run_count = 0;
+    for (int i = 0; i < count; ++i) {
+      if (rects[i].y <= edges[e] && rects[i].y + rects[i].h >= edges[e + 1]) {
+        runs[run_count++] = {rects[i].x, edges[e], rects[i].w, edges[e + 1] - edges[e]};
+      }
+    }
+    std::sort(runs, runs + run_count,
+              [](const SDL_Rect& a, const SDL_Rect& b) { return a.x < b.x; });
+    for (int i = 0; i < run_count; ++i) {
+      if (i > 0 && runs[i].x <= parts[written - 1].x + parts[written - 1].w) {
+        SDL_Rect& last = parts[written - 1];
+        last.w = std::max(last.x + last.w, runs[i].x + runs[i].w) - last.x;
+      } else {
+        parts[written++] = runs[i];
+      }
+    }
+  }
+  return written;
+}
 
 }  // namespace
 
@@ -76,8 +129,8 @@ int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: sdl_surface_peer --full|--rects [--size WxH] [--fullscreen] "
-                 "[--trace FILE]\n");
+                 "usage: sdl_surface_peer --full|--rects [--disjoint] [--size WxH] "
+                 "[--fullscreen] [--scale N] [--trace FILE]\n");
     return 2;
   }
   std::FILE* trace = nullptr;
@@ -132,25 +185,27 @@ int main(int argc, char** argv) {
     last_width = surface->w;
     last_height = surface->h;
 
-    SDL_Rect changed[2 * kSprites + 1];
+    SDL_Rect changed[kMostRects];
     int count = 0;
     if (whole) SDL_FillRect(surface, nullptr, kBackground);
     for (Sprite& s : sprites) {
-      const SDL_Rect old_place = place_of(s);
+      const SDL_Rect old_place = place_of(s, options.scale);
       if (!whole) {
         SDL_FillRect(surface, &old_place, kBackground);
         changed[count++] = old_place;
       }
-      move(s, surface->w, surface->h);
+      move(s, surface->w / options.scale, surface->h / options.scale);
     }
     for (const Sprite& s : sprites) {
-      const SDL_Rect new_place = place_of(s);
+      const SDL_Rect new_place = place_of(s, options.scale);
       SDL_FillRect(surface, &new_place, s.color);
       if (!whole) changed[count++] = new_place;
     }
     // The title: a colour of its own each frame.
-    SDL_Rect title{(surface->w - kTitleWidth) / 2, (surface->h - kTitleHeight) / 2, kTitleWidth,
-                   kTitleHeight};
+    const int title_width = kTitleWidth * options.scale;
+    const int title_height = kTitleHeight * options.scale;
+    SDL_Rect title{(surface->w - title_width) / 2, (surface->h - title_height) / 2, title_width,
+                   title_height};
     SDL_FillRect(surface, &title, static_cast<Uint32>(0xC08000 + (step & 0xFF)));
     if (!whole) changed[count++] = title;
     // Every rectangle inside the surface, as SDL_UpdateWindowSurfaceRects wants them.
@@ -162,6 +217,9 @@ int main(int argc, char** argv) {
     }
     if (whole) {
       SDL_UpdateWindowSurface(window);
+    } else if (kept > 0 && options.disjoint) {
+      SDL_Rect parts[kMostParts];
+      SDL_UpdateWindowSurfaceRects(window, parts, disjoint_parts(changed, kept, parts));
     } else if (kept > 0) {
       SDL_UpdateWindowSurfaceRects(window, changed, kept);
     }

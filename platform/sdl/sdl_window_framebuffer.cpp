@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "pixels/scaling.h"
 #include "platform/sdl/sdl_pixel_formats.h"
@@ -107,17 +109,23 @@ bool WindowFramebuffer::draw(const Surface& back, int x, int y, int factor, Rgb 
     use_palette(back.format() == PixelFormat::Indexed8 ? back.palette() : cube_palette());
   }
   // Only the changed parts where the window still holds the last frame, at the same place.
-  const Placement placement{surface,     surface->w,    surface->h,    surface->format->format,
-                            x,           y,             factor,        back.width(),
-                            back.height(), back.format(), background};
+  const Placement placement{
+      surface, surface->w,   surface->h,    surface->format->format, x,         y,
+      factor,  back.width(), back.height(), back.format(),           background};
   const bool partial = had_last && last_ == placement && !changed.whole() &&
                        changed.width() == back.width() && changed.height() == back.height();
   if (partial) {
     update_whole_ = false;
-    for (const Rect& part : changed.rects()) {
-      const SDL_Rect shown = clipped(x + part.left * factor, y + part.top * factor,
-                                     part.width * factor, part.height * factor, surface->w,
-                                     surface->h);
+    // Every changed pixel blown up and sent to the window once: where a fist crosses the title
+    // their rectangles overlap, and at a large scale the overlap is a good part of the screen.
+    std::array<Rect, kMostDisjointParts> disjoint{};
+    const std::optional<std::size_t> disjoint_count = disjoint_cover(changed.rects(), disjoint);
+    const std::span<const Rect> parts =
+        disjoint_count ? std::span<const Rect>(disjoint.data(), *disjoint_count) : changed.rects();
+    for (const Rect& part : parts) {
+      const SDL_Rect shown =
+          clipped(x + part.left * factor, y + part.top * factor, part.width * factor,
+                  part.height * factor, surface->w, surface->h);
       if (shown.w == 0 || shown.h == 0) continue;
       if (!draw_part(back, surface, x, y, factor, part)) return false;
       update_rects_[update_count_++] = Rect{shown.x, shown.y, shown.w, shown.h};
@@ -245,9 +253,9 @@ const std::byte* WindowFramebuffer::row_in_window_format(const Surface& back, in
 
 bool WindowFramebuffer::draw_scaled(const Surface& back, SDL_Surface* surface, int x, int y,
                                     int factor, Rect part) {
-  const SDL_Rect inside = clipped(x + part.left * factor, y + part.top * factor,
-                                  part.width * factor, part.height * factor, surface->w,
-                                  surface->h);
+  const SDL_Rect inside =
+      clipped(x + part.left * factor, y + part.top * factor, part.width * factor,
+              part.height * factor, surface->w, surface->h);
   if (inside.w == 0 || inside.h == 0) return true;
   const int bytes = surface->format->BytesPerPixel;
   const auto span = static_cast<std::size_t>(inside.w) * static_cast<std::size_t>(bytes);
@@ -301,7 +309,7 @@ void WindowFramebuffer::show() {
     return;
   }
   if (update_count_ == 0) return;  // nothing changed
-  std::array<SDL_Rect, Damage::kCapacity> rects;
+  std::array<SDL_Rect, kMostDisjointParts> rects;
   for (std::size_t i = 0; i < update_count_; ++i) {
     const Rect& rect = update_rects_[i];
     rects[i] = SDL_Rect{rect.left, rect.top, rect.width, rect.height};

@@ -74,12 +74,11 @@ class WindowFramebuffer final : public WindowPresenter {
   bool draw_part(const Surface& back, SDL_Surface* surface, int x, int y, int factor, Rect part);
   // draw_part for a factor above 1: each row of the part in the window's format, blown up
   // across and copied down.
-  bool draw_scaled(const Surface& back, SDL_Surface* surface, int x, int y, int factor,
-                   Rect part);
+  bool draw_scaled(const Surface& back, SDL_Surface* surface, int x, int y, int factor, Rect part);
   // Row y of the back surface in the window's format (the row itself where the formats
   // agree), good for columns [first, first + count); indexed from the row's first column.
-  const std::byte* row_in_window_format(const Surface& back, int y, SDL_Surface* surface,
-                                        int first, int count);
+  const std::byte* row_in_window_format(const Surface& back, int y, SDL_Surface* surface, int first,
+                                        int count);
   // What the 8-bit window's pixel values mean: the back surface's palette when it is 8-bit
   // too, else a 3-3-2 colour cube; stored in the window's colour map.
   void use_palette(const Palette& palette);
@@ -96,7 +95,7 @@ class WindowFramebuffer final : public WindowPresenter {
   bool last_valid_ = false;  // the window holds the frame last_ describes
   // What show() updates: the whole window, or these rectangles of it.
   bool update_whole_ = true;
-  std::array<Rect, Damage::kCapacity> update_rects_{};
+  std::array<Rect, kMostDisjointParts> update_rects_{};
   std::size_t update_count_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "base/joined.h"
 #include "tests/support/test_files.h"
 
 namespace zarvel {
@@ -114,7 +115,9 @@ TEST(CommandLine, TheVersionHasTheCopyrightAndTheLicence) {
 // A list of `count` single steps, 1,3,5,...: items that no merge joins.
 std::string separate_steps(std::size_t count) {
   std::string list;
-  for (std::size_t i = 0; i < count; ++i) list += (i == 0 ? "" : ",") + std::to_string(2 * i + 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    list += joined(i == 0 ? "" : ",", std::to_string(2 * i + 1));
+  }
   return list;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/joined.h"
 #include "input/dx_input.h"
 #include "input_test_support.h"
 #include "media/byte_writer.h"
@@ -132,8 +133,8 @@ TEST_P(FireButtonPresses, FrameStepSeesEachPressOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Scripts, FireButtonPresses,
     testing::Values(
-        PressCase{"SpaceHeldForManyUpdatesIsOnePress", "+space" + std::string(300, '|'),
-                  "1" + std::string(300, '0')},
+        PressCase{"SpaceHeldForManyUpdatesIsOnePress", joined("+space", std::string(300, '|')),
+                  joined("1", std::string(300, '0'))},
         PressCase{"ReleasedForOneUpdateThenPressedAgain", "+space|-space|+space|", "1010"},
         PressCase{"ZWhileSpaceHeldIsNoSecondPress", "+space|+z||-space||-z|+z", "1000001"},
         PressCase{"JoystickButtonWhileSpaceHeldIsNoSecondPress",

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/joined.h"
 #include "media_test_support.h"
 
 #ifndef ZARVEL_MAKE_MEDIA
@@ -38,7 +39,7 @@ class GeneratedMedia : public ::testing::Test {
 };
 
 TEST_F(GeneratedMedia, AreByteIdenticalToTheTreesMedia) {
-  ASSERT_EQ(run_generator("'" + directory_.string() + "'"), 0);
+  ASSERT_EQ(run_generator(joined("'", directory_.string(), "'")), 0);
   std::size_t written = 0;
   for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
     (void)entry;

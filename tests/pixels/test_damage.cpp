@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+#include <random>
+#include <span>
 #include <vector>
 
 namespace zarvel {
@@ -25,10 +29,10 @@ TEST(Damage, StartsWholeAndAddsClippedMergedRectangles) {
     std::vector<Rect> after;
   };
   const Case cases[] = {
-      {{-5, -5, 10, 10}, {{0, 0, 5, 5}}},                      // clipped
-      {{200, 0, 10, 10}, {{0, 0, 5, 5}}},                      // outside: nothing
-      {{3, 3, 0, 9}, {{0, 0, 5, 5}}},                          // empty: nothing
-      {{5, 0, 5, 5}, {{0, 0, 5, 5}, {5, 0, 5, 5}}},            // touching is not overlapping
+      {{-5, -5, 10, 10}, {{0, 0, 5, 5}}},            // clipped
+      {{200, 0, 10, 10}, {{0, 0, 5, 5}}},            // outside: nothing
+      {{3, 3, 0, 9}, {{0, 0, 5, 5}}},                // empty: nothing
+      {{5, 0, 5, 5}, {{0, 0, 5, 5}, {5, 0, 5, 5}}},  // touching is not overlapping
       // A small overlap whose bounding box costs more than both: kept apart.
       {{4, 4, 2, 2}, {{0, 0, 5, 5}, {5, 0, 5, 5}, {4, 4, 2, 2}}},
       // A place moved by a pixel: one box, then worth merging with the others too.
@@ -59,6 +63,55 @@ TEST(Damage, TurnsWholeWhenItHoldsTooManyAndAgainOnANewSize) {
   EXPECT_FALSE(damage.whole()) << "the same size keeps the list";
   damage.set_bounds(20, 20);
   EXPECT_TRUE(damage.whole());
+}
+
+// How many of `rects` hold each pixel of a width x height area.
+std::vector<int> coverage(const std::vector<Rect>& rects, int width, int height) {
+  std::vector<int> count(static_cast<std::size_t>(width * height), 0);
+  for (const Rect& r : rects) {
+    for (int y = r.top; y < r.top + r.height; ++y) {
+      for (int x = r.left; x < r.left + r.width; ++x)
+        ++count[static_cast<std::size_t>(y * width + x)];
+    }
+  }
+  return count;
+}
+
+TEST(DisjointCover, HoldsEveryChangedPixelOnce) {
+  // Two overlapping rectangles: three bands, the middle one a single run.
+  {
+    const std::vector<Rect> in{{0, 0, 10, 4}, {5, 2, 10, 4}};
+    std::array<Rect, kMostDisjointParts> out{};
+    const std::optional<std::size_t> count = disjoint_cover(in, out);
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(std::vector<Rect>(out.begin(), out.begin() + 3),
+              (std::vector<Rect>{{0, 0, 10, 2}, {0, 2, 15, 2}, {5, 4, 10, 2}}));
+  }
+  // Random lists of every length: the same pixels, each in one part.
+  std::mt19937 engine(7);
+  constexpr int kWidth = 60;
+  constexpr int kHeight = 40;
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<Rect> in(engine() % (Damage::kCapacity + 1));
+    for (Rect& r : in) {
+      const int left = static_cast<int>(engine() % kWidth);
+      const int top = static_cast<int>(engine() % kHeight);
+      r = {left, top, static_cast<int>(engine() % static_cast<unsigned>(kWidth - left + 1)),
+           static_cast<int>(engine() % static_cast<unsigned>(kHeight - top + 1))};
+    }
+    std::array<Rect, 600> out{};
+    const std::optional<std::size_t> count = disjoint_cover(in, out);
+    ASSERT_TRUE(count.has_value());
+    const std::vector<Rect> parts(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(*count));
+    std::vector<int> wanted = coverage(in, kWidth, kHeight);
+    for (int& c : wanted) c = c > 0 ? 1 : 0;
+    ASSERT_EQ(coverage(parts, kWidth, kHeight), wanted) << "round " << round;
+    for (const Rect& part : parts) ASSERT_FALSE(is_empty(part));
+    // Too little room: nothing, so that the caller keeps the list it has.
+    if (*count > 0) {
+      EXPECT_FALSE(disjoint_cover(in, std::span<Rect>(out.data(), *count - 1)).has_value());
+    }
+  }
 }
 
 TEST(Surface, FillRectWritesOnlyInsideTheClippedRectangle) {

@@ -66,7 +66,7 @@ class MadeIcons : public testing::Test {
     folder_ = new fs::path(pattern);
     std::string command = std::string(ZARVEL_MAKE_ICONS) + " " + ZARVEL_SOURCE_DIR +
                           "/media/pesnica2.ico zarvel " + folder_->string();
-    for (const int size : kSizes) command += " " + std::to_string(size);
+    for (const int size : kSizes) command.append(" ").append(std::to_string(size));
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
   }
