@@ -54,6 +54,7 @@ class WebProgramPlatform final : public ProgramPlatform {
   WebProgramPlatform(int width, int height)
       : width_(width), height_(height), text_(make_web_font_finder()) {
     audio_ = make_sdl_audio_output();
+    use_the_pages_audio_context();
     start_sound_on_finger_lift();
     joystick_ = make_sdl_joystick();
     keyboard_ = make_web_keyboard();
