@@ -55,10 +55,24 @@ void CanvasImage::convert(const Surface& back, int x, int y, Rect part) {
   if (place.empty()) return;
   const Rect source{place.left - x, place.top - y, place.width, place.height};
   std::uint32_t* first = pixels_.data() + static_cast<std::ptrdiff_t>(place.top) * width_ + place.left;
-  convert_rect_to_xrgb8888(back, source, reinterpret_cast<std::byte*>(first), width_ * 4);
-  for (int row = 0; row < place.height; ++row) {
-    std::uint32_t* word = first + static_cast<std::ptrdiff_t>(row) * width_;
-    for (std::uint32_t* end = word + place.width; word != end; ++word) *word = canvas_word(*word);
+  if (back.format() == PixelFormat::Xrgb8888) {
+    // The usual surface, its words already 0x00RRGGBB (with whatever its top byte holds): in
+    // one pass.
+    for (int row = 0; row < place.height; ++row) {
+      const std::byte* from =
+          back.row(source.top + row) + static_cast<std::ptrdiff_t>(source.left) * 4;
+      std::uint32_t* to = first + static_cast<std::ptrdiff_t>(row) * width_;
+      for (int column = 0; column < place.width; ++column) {
+        to[column] = canvas_word(load_pixel<4>(from + static_cast<std::ptrdiff_t>(column) * 4));
+      }
+    }
+  } else {
+    // Any other through the program's own conversion to 0x00RRGGBB words, in place.
+    convert_rect_to_xrgb8888(back, source, reinterpret_cast<std::byte*>(first), width_ * 4);
+    for (int row = 0; row < place.height; ++row) {
+      std::uint32_t* word = first + static_cast<std::ptrdiff_t>(row) * width_;
+      for (std::uint32_t* end = word + place.width; word != end; ++word) *word = canvas_word(*word);
+    }
   }
   parts_.push_back(place);
 }
