@@ -10,7 +10,7 @@
 # program alone, hardened, reproducible (scripts/build-package).
 # make fuzz: every fuzzer for FUZZ_SECONDS, merging what it finds into fuzz/corpus/.
 # make soak: the program under ASan and UBSan for SOAK_SECONDS.
-# make web: the same program for the browser, in build-web/ (zarvel.html, .js, .wasm, .data);
+# make web: the same program for the browser, in build-web/ (zarvel.html, .js, .wasm);
 # make serve: its site/ folder (only the files the page loads) on http://127.0.0.1:WEB_PORT/zarvel.html for a person to open.
 # make windows: the toy for 64-bit Windows in build-windows/ (zarvel.exe, its zip and installer),
 # built with MinGW-w64; its libraries are built from Debian's sources once and cached.

@@ -354,16 +354,19 @@ void check_distinct_outputs(const CommandLine& line) {
   }
 }
 
-std::string help_text() {
+std::string help_text(std::string_view window_memory_file, std::string_view stop_requests) {
   constexpr std::size_t kHelpColumn = 21;
   std::string text =
       "Usage: zarvel [OPTION]...\n"
       "Eight fists bounce, the title floats; Space, Z or joystick button 1 plays a drum.\n"
       "PrintScreen or F12 in the window saves a picture of it in your pictures folder;\n"
-      "Ctrl+Q closes it. The window's scale and fullscreen, as its keys last left them,\n"
-      "are kept for the next start in $XDG_CONFIG_HOME/zarvel/window.conf\n"
-      "(~/.config/zarvel/window.conf); --scale and --fullscreen win over them.\n"
-      "With no options the toy runs as it always has.\n\n";
+      "Ctrl+Q closes it.";
+  if (!window_memory_file.empty()) {
+    text += " The window's scale and fullscreen, as its keys last left them,\n"
+            "are kept for the next start (--scale and --fullscreen win over them) in\n" +
+            std::string(window_memory_file) + ".";
+  }
+  text += "\nWith no options the toy runs as it always has.\n\n";
   for (const Option& option : kOptions) {
     std::string left = "  " + std::string(option.name);
     if (!option.value_name.empty()) left += " " + std::string(option.value_name);
@@ -381,9 +384,10 @@ std::string help_text() {
       help.remove_prefix(std::min(end + 1, help.size()));
     }
   }
+  text += "\nExit status:\n  0  the window was closed, --frames ran out";
+  text += stop_requests.empty() ? std::string("\n")
+                                : ", or " + std::string(stop_requests) + " ended the run\n";
   text +=
-      "\nExit status:\n"
-      "  0  the window was closed, --frames ran out, or SIGINT, SIGTERM or SIGHUP ended the run\n"
       "  1  the program could not start, the display was lost, or a file could not be written\n"
       "  2  a bad option\n"
       "\nReport bugs to the zarvel project's issue tracker, with what zarvel --version prints.\n";

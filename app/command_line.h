@@ -82,7 +82,10 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments);
 void check_distinct_outputs(const CommandLine& line);
 
 // What --help prints: the usage, every option, the exit codes, where to report bugs.
-std::string help_text();
+// `window_memory_file` is where the window's choices are kept, as the target names it
+// (settings_file_for_help); empty where they are not kept. `stop_requests` names what asks
+// the run to end from outside (stop_requests_for_help); empty where there is none.
+std::string help_text(std::string_view window_memory_file, std::string_view stop_requests);
 // What --version prints: the name and version, then the copyright and the licence.
 std::string version_text();
 inline constexpr std::string_view kVersionLine = "zarvel 1.04";

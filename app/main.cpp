@@ -6,14 +6,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/form1_definition.h"
 #include "app/program.h"
+#include "app/window_memory.h"
 #include "base/errors.h"
+#include "base/text_output.h"
 #include "platform/program_platform.h"
 #include "shell/application.h"
 
@@ -27,8 +29,8 @@ int print(std::string_view text) {
     return 0;
   }
   const int error = errno != 0 ? errno : EIO;
-  std::cerr << zarvel::kProgramName << ": Cannot write standard output: " << std::strerror(error)
-            << ".\n";
+  zarvel::standard_error() << zarvel::kProgramName
+                           << ": Cannot write standard output: " << std::strerror(error) << ".\n";
   return 1;
 }
 
@@ -55,23 +57,34 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   hold_standard_streams();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  CommandLine options;
+  // The options and the platform live outside main()'s frame: a platform whose message loop
+  // runs on after main() is left (a page's, in the browser's animation frames) leaves it by
+  // unwinding, which must not destroy what the loop still uses. On every other path the
+  // platform goes before main() returns.
+  static CommandLine options;
+  static std::unique_ptr<ProgramPlatform> platform;
   try {
     options = parse_command_line(arguments);
     if (options.action == CommandLine::Action::Run) check_distinct_outputs(options);
   } catch (const CommandLineError& error) {
-    std::cerr << kProgramName << ": " << error.what() << '\n';
+    standard_error() << kProgramName << ": " << error.what() << '\n';
     return 2;
   }
-  if (options.action == CommandLine::Action::ShowHelp) return print(help_text());
+  if (options.action == CommandLine::Action::ShowHelp) {
+    return print(help_text(settings_file_for_help(kDesktopName, kWindowMemoryFileName),
+                           stop_requests_for_help()));
+  }
   if (options.action == CommandLine::Action::ShowVersion) return print(version_text());
   try {
-    const auto platform =
+    platform =
         make_program_platform(options.headless ? DisplayMode::Headless : DisplayMode::Window,
                               {options.headless_width, options.headless_height}, kDesktopName);
-    return run_program(options, *platform, form1_definition(), std::cerr);
+    const int exit_code = run_program(options, *platform, form1_definition(), standard_error());
+    platform.reset();
+    return exit_code;
   } catch (const std::exception& error) {
-    std::cerr << start_up_error_line(error.what()) << '\n';
+    platform.reset();
+    standard_error() << start_up_error_line(error.what()) << '\n';
     return 1;
   }
 }

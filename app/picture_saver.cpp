@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <mutex>
 #include <new>
-#include <ostream>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -18,6 +17,7 @@
 #include "app/picture_folder.h"
 #include "app/program.h"
 #include "base/stop_cleanups.h"
+#include "base/text_output.h"
 #include "pixels/png_file.h"
 #include "shell/application.h"
 
@@ -141,7 +141,7 @@ PictureWriter pictures_folder_writer(const ProgramPlatform& platform) {
   };
 }
 
-PictureSaver::PictureSaver(std::ostream& output, std::ostream& errors, PictureWriter writer)
+PictureSaver::PictureSaver(TextOutput& output, TextOutput& errors, PictureWriter writer)
     : output_(output), errors_(errors), shared_(std::make_shared<Shared>(std::move(writer))) {}
 
 PictureSaver::~PictureSaver() {
@@ -191,7 +191,7 @@ bool PictureSaver::save(const Surface& frame, int scale, std::time_t moment) {
       errors_ << kProgramName
               << ": A picture was skipped: earlier pictures are still being written, and "
                  "presses are skipped until they are."
-              << std::endl;
+              << '\n';
     }
     skipping_ = true;
     return false;
@@ -205,8 +205,7 @@ bool PictureSaver::save(const Surface& frame, int scale, std::time_t moment) {
     // The slot still takes its turn in the report, with nothing to say there.
     slot->frame = Surface();
     errors_ << kProgramName
-            << ": A picture was not saved: there is no memory for a copy of the frame."
-            << std::endl;
+            << ": A picture was not saved: there is no memory for a copy of the frame." << '\n';
     {
       const std::lock_guard lock(shared_->mutex);
       slot->state = State::Done;
@@ -245,11 +244,11 @@ void PictureSaver::report() {
         });
     if (next == shared_->slots.end()) return;
     for (const std::string& note : next->notes)
-      errors_ << kProgramName << ": " << with_full_stop(note) << std::endl;
+      errors_ << kProgramName << ": " << with_full_stop(note) << '\n';
     if (!next->error.empty()) {
-      errors_ << kProgramName << ": " << with_full_stop(next->error) << std::endl;
+      errors_ << kProgramName << ": " << with_full_stop(next->error) << '\n';
     } else if (!next->path.empty()) {
-      output_ << next->path << std::endl;
+      output_ << next->path << '\n';
     }
     next->notes.clear();
     next->path.clear();
@@ -294,7 +293,7 @@ void PictureSaver::finish(std::chrono::milliseconds longest) {
   shared_->thread.detach();
   errors_ << kProgramName << ": " << left << (left == 1 ? " picture was" : " pictures were")
           << " still being saved after " << std::chrono::duration<double>(longest).count()
-          << " s and " << (left == 1 ? "is" : "are") << " not saved." << std::endl;
+          << " s and " << (left == 1 ? "is" : "are") << " not saved." << '\n';
 }
 
 }  // namespace zarvel

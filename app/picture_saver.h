@@ -11,11 +11,11 @@
 #include <cstddef>
 #include <ctime>
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/text_output.h"
 #include "pixels/surface.h"
 #include "platform/pictures_folder.h"
 #include "platform/program_platform.h"
@@ -47,7 +47,7 @@ class PictureSaver {
 
   // Lines go to `output` (the paths saved) and `errors` (each beginning with the program's
   // name).
-  PictureSaver(std::ostream& output, std::ostream& errors, PictureWriter writer);
+  PictureSaver(TextOutput& output, TextOutput& errors, PictureWriter writer);
   // finish() with the default wait when not done yet.
   ~PictureSaver();
   PictureSaver(const PictureSaver&) = delete;
@@ -73,8 +73,8 @@ class PictureSaver {
  private:
   void start_thread();
 
-  std::ostream& output_;
-  std::ostream& errors_;
+  TextOutput& output_;
+  TextOutput& errors_;
   std::shared_ptr<Shared> shared_;
   bool thread_started_ = false;
   bool finished_ = false;

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <vector>
 
 #include "app/frame_trace.h"
@@ -15,6 +14,7 @@
 #include "app/unit1.h"
 #include "app/window_memory.h"
 #include "base/errors.h"
+#include "base/text_output.h"
 #include "definition/form_definition_reader.h"
 #include "pixels/frame_sink.h"
 
@@ -22,8 +22,8 @@ namespace zarvel {
 namespace {
 
 // A file that cannot be written: one line, no box (a file of the run also gives exit code 1).
-void report_file_error(const std::exception& error, std::ostream& errors) {
-  errors << kProgramName << ": " << with_full_stop(error.what()) << std::endl;
+void report_file_error(const std::exception& error, TextOutput& errors) {
+  errors << kProgramName << ": " << with_full_stop(error.what()) << '\n';
 }
 
 // PrintScreen or F12: the last drawn frame, as --screenshot saves it, in a new file of the
@@ -31,10 +31,10 @@ void report_file_error(const std::exception& error, std::ostream& errors) {
 // written on the saver's own thread, so that no file (nor a burst of presses) holds the
 // animation up. A failure is one line on the errors, and the toy goes on (a box would stop it
 // for a picture).
-void save_window_picture(TForm1& form, PictureSaver& saver, std::ostream& errors) {
+void save_window_picture(TForm1& form, PictureSaver& saver, TextOutput& errors) {
   const TDirectDrawSurface* back = form.DXDraw1.Surface();
   if (back == nullptr) {
-    errors << kProgramName << ": No frame was drawn, so there is no picture to save." << std::endl;
+    errors << kProgramName << ": No frame was drawn, so there is no picture to save." << '\n';
     return;
   }
   saver.save(back->pixels(), form.DXDraw1.shown_scale(), std::time(nullptr));
@@ -65,7 +65,7 @@ class EventsReportingPictures final : public EventSource {
 // The window's messages that are not the application's own go to the drawing surface.
 class MainWindowEvents final : public WindowEventHandler {
  public:
-  MainWindowEvents(TForm1& form, PictureSaver& pictures, std::ostream& errors)
+  MainWindowEvents(TForm1& form, PictureSaver& pictures, TextOutput& errors)
       : form_(form), pictures_(pictures), errors_(errors) {}
   void handle(const WindowEvent& event) override {
     switch (event.kind) {
@@ -86,7 +86,7 @@ class MainWindowEvents final : public WindowEventHandler {
  private:
   TForm1& form_;
   PictureSaver& pictures_;
-  std::ostream& errors_;
+  TextOutput& errors_;
 };
 
 std::string_view class_name_of(const std::exception& error) {
@@ -96,9 +96,9 @@ std::string_view class_name_of(const std::exception& error) {
 
 // The half-made window is gone by now. The box names the exception's class and the message;
 // standard error, which a user reads in a terminal, says only what went wrong.
-int start_up_error(const std::exception& error, ProgramPlatform& platform, std::ostream& errors) {
+int start_up_error(const std::exception& error, ProgramPlatform& platform, TextOutput& errors) {
   const std::string message = with_full_stop(error.what());
-  errors << start_up_error_line(message) << std::endl;
+  errors << start_up_error_line(message) << '\n';
   platform.error_box().show(kStartUpErrorCaption,
                             std::string(class_name_of(error)) + ": " + message);
   return 1;
@@ -133,7 +133,7 @@ struct RunFiles {
 // never hides the others; they are kept, since the form holds them until it goes, and
 // finishing them again does nothing. Returns false, after a line on `errors` for each, when one
 // of them could not be written.
-bool save_run_files(RunFiles& files, TForm1& form, std::ostream& errors) {
+bool save_run_files(RunFiles& files, TForm1& form, TextOutput& errors) {
   bool saved = true;
   const auto close = [&](auto&& how) {
     try {
@@ -156,11 +156,11 @@ bool save_run_files(RunFiles& files, TForm1& form, std::ostream& errors) {
 class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
  public:
   SaveFilesOnDisplayLoss(RunFiles& files, const std::unique_ptr<TForm1>& form,
-                         PictureSaver& pictures, std::ostream& errors)
+                         PictureSaver& pictures, TextOutput& errors)
       : files_(files), form_(form), pictures_(pictures), errors_(errors) {}
   void display_lost(std::string_view reason) noexcept override {
     try {
-      errors_ << kProgramName << ": " << with_full_stop(reason) << std::endl;
+      errors_ << kProgramName << ": " << with_full_stop(reason) << '\n';
     } catch (...) {
     }
     try {
@@ -175,7 +175,7 @@ class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
   RunFiles& files_;
   const std::unique_ptr<TForm1>& form_;
   PictureSaver& pictures_;
-  std::ostream& errors_;
+  TextOutput& errors_;
 };
 
 // The window's scale and fullscreen between runs: what the file held at the start, and what
@@ -185,7 +185,7 @@ class SaveFilesOnDisplayLoss final : public DisplayLossHandler {
 class RememberedWindow {
  public:
   // Nothing to remember without a settings folder (a headless run, a browser page).
-  void read(const std::optional<std::filesystem::path>& folder, std::ostream& errors) {
+  void read(const std::optional<std::filesystem::path>& folder, TextOutput& errors) {
     if (!folder) return;
     file_ = *folder / kWindowMemoryFileName;
     stored_ = read_window_memory(*file_, errors);
@@ -205,7 +205,7 @@ class RememberedWindow {
 
   // Writes what the user changed since the showing, if anything; a failure is one line and
   // changes nothing else about the end.
-  void save(std::optional<WindowChoice> now, std::ostream& errors) {
+  void save(std::optional<WindowChoice> now, TextOutput& errors) {
     if (!file_ || !at_start_ || !now) return;
     const WindowChoice before = stored_.value_or(WindowChoice{});
     WindowChoice kept = before;
@@ -231,7 +231,7 @@ class RememberedWindow {
 // animation frames, long after run_program's own frame is gone).
 class ProgramRun final : public MessageLoop {
  public:
-  ProgramRun(ProgramPlatform& platform, std::ostream& errors, std::ostream& output)
+  ProgramRun(ProgramPlatform& platform, TextOutput& errors, TextOutput& output)
       : platform_(platform),
         errors_(errors),
         pictures_(output, errors, pictures_folder_writer(platform)),
@@ -297,7 +297,7 @@ class ProgramRun final : public MessageLoop {
 
  private:
   ProgramPlatform& platform_;
-  std::ostream& errors_;
+  TextOutput& errors_;
   RunFiles files_;
   PictureSaver pictures_;
   RememberedWindow remembered_;
@@ -315,7 +315,7 @@ std::string start_up_error_line(std::string_view message) {
 }
 
 int run_program(const CommandLine& options, ProgramPlatform& platform,
-                std::string_view definition_text, std::ostream& errors, std::ostream& output) {
+                std::string_view definition_text, TextOutput& errors, TextOutput& output) {
   auto run = std::make_unique<ProgramRun>(platform, errors, output);
   if (const std::optional<int> ended = run->start(options, definition_text)) return *ended;
   return platform.run_message_loop(std::move(run));

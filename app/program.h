@@ -2,12 +2,12 @@
 // definition, the first showing, the message loop, and the shut-down.
 #pragma once
 
-#include <iostream>
 #include <string>
 #include <string_view>
 
 #include "app/command_line.h"
 #include "base/program_name.h"
+#include "base/text_output.h"
 #include "platform/program_platform.h"
 
 namespace zarvel {
@@ -30,7 +30,7 @@ std::string start_up_error_line(std::string_view message);
 // the run's files are saved as at a normal end and the platform ends the process with exit
 // code 1 (it does not return here).
 int run_program(const CommandLine& options, ProgramPlatform& platform,
-                std::string_view definition_text, std::ostream& errors,
-                std::ostream& output = std::cout);
+                std::string_view definition_text, TextOutput& errors,
+                TextOutput& output = standard_output());
 
 }  // namespace zarvel

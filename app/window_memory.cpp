@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -14,8 +13,11 @@
 #include <vector>
 
 #include "app/program.h"
+#include "base/descriptor.h"
 #include "base/errors.h"
+#include "base/small_file.h"
 #include "base/stop_cleanups.h"
+#include "base/text_output.h"
 #include "pixels/scaling.h"
 #include "shell/application.h"
 
@@ -42,60 +44,24 @@ std::string shown(std::string_view value) {
 
 std::string system_reason(int error) { return std::strerror(error); }
 
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-  ~Descriptor() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return descriptor_; }
-  // Closes it now, for the error close reports (a write the file system delayed).
-  int close() { return ::close(std::exchange(descriptor_, -1)); }
-
- private:
-  int descriptor_;
-};
-
-// The file's bytes, at most the limit and one more (so that a longer file is told apart).
-// Nothing when there is no file (nor folder for it); raises WindowMemoryError with the reason
-// otherwise.
+// The file's text. Nothing when there is no file (nor folder for it); raises WindowMemoryError
+// with the reason otherwise.
 std::optional<std::string> bounded_contents(const std::filesystem::path& file) {
-  // Looked at before it is opened, so that no FIFO or device is ever opened (opening one can
-  // wait for a writer, or act), and again once open, in case it was replaced in between;
-  // O_NONBLOCK keeps even a FIFO put there meanwhile from blocking the open.
-  struct stat status {};
-  if (::stat(file.c_str(), &status) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-    throw WindowMemoryError(system_reason(errno));
+  SmallFile read = read_small_regular_file(file, kLargestWindowMemoryFile);
+  switch (read.outcome) {
+    case SmallFile::Outcome::Read:
+      return std::move(read.text);
+    case SmallFile::Outcome::Missing:
+      return std::nullopt;
+    case SmallFile::Outcome::NotRegularFile:
+      throw WindowMemoryError("not a regular file");
+    case SmallFile::Outcome::TooLarge:
+      throw WindowMemoryError("longer than " + std::to_string(kLargestWindowMemoryFile) +
+                              " bytes");
+    case SmallFile::Outcome::Failed:
+      break;
   }
-  if (!S_ISREG(status.st_mode)) throw WindowMemoryError("not a regular file");
-  Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (descriptor.get() < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    throw WindowMemoryError(system_reason(errno));
-  }
-  if (::fstat(descriptor.get(), &status) != 0) throw WindowMemoryError(system_reason(errno));
-  if (!S_ISREG(status.st_mode)) throw WindowMemoryError("not a regular file");
-  std::string contents;
-  std::array<char, kLargestWindowMemoryFile + 1> buffer{};
-  while (contents.size() <= kLargestWindowMemoryFile) {
-    const ssize_t count = ::read(descriptor.get(), buffer.data(),
-                                 buffer.size() - contents.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      throw WindowMemoryError(system_reason(errno));
-    }
-    if (count == 0) break;
-    contents.append(buffer.data(), static_cast<std::size_t>(count));
-  }
-  if (contents.size() > kLargestWindowMemoryFile) {
-    throw WindowMemoryError("longer than " + std::to_string(kLargestWindowMemoryFile) +
-                            " bytes");
-  }
-  return contents;
+  throw WindowMemoryError(system_reason(read.error));
 }
 
 // Makes a folder private to the user unless it is there already.
@@ -170,7 +136,7 @@ std::string window_memory_text(WindowChoice choice) {
 }
 
 std::optional<WindowChoice> read_window_memory(const std::filesystem::path& file,
-                                               std::ostream& errors) {
+                                               TextOutput& errors) {
   try {
     const std::optional<std::string> contents = bounded_contents(file);
     if (!contents) return std::nullopt;
@@ -179,7 +145,7 @@ std::optional<WindowChoice> read_window_memory(const std::filesystem::path& file
     errors << kProgramName << ": "
            << with_full_stop("ignoring the window's saved settings in " + file.string() + ": " +
                              error.what())
-           << std::endl;
+           << '\n';
     return std::nullopt;
   }
 }

@@ -12,11 +12,11 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "base/text_output.h"
 #include "platform/window_settings.h"
 
 namespace zarvel {
@@ -47,7 +47,7 @@ std::string window_memory_text(WindowChoice choice);
 // kLargestWindowMemoryFile or is malformed. Never blocks (a FIFO is refused unopened for
 // reading) and never reads more than the limit.
 std::optional<WindowChoice> read_window_memory(const std::filesystem::path& file,
-                                               std::ostream& errors);
+                                               TextOutput& errors);
 
 // Replaces the file, whole or not at all: written to a new file beside it, then renamed over
 // it. Makes the file's folder and that folder's parent (the user's configuration folder) when

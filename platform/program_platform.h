@@ -1,7 +1,7 @@
 // What the program runs on, made before the main window: the target's window and devices for a
 // normal run, an off-screen display for --headless, scripted fakes in tests. The start-up asks
 // it for the window once the main window's stored settings are known. Each target folder
-// (platform/linux, platform/web) defines make_program_platform once; platform/README.md says
+// (platform/linux, platform/windows, platform/web) defines make_program_platform once; platform/README.md says
 // what a new one implements.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -58,7 +59,7 @@ class ProgramPlatform {
   // window (a headless run). Valid once the window is shown.
   virtual std::optional<WindowChoice> window_choice() const { return std::nullopt; }
   // The folder this program keeps a user's settings in between runs ($XDG_CONFIG_HOME/zarvel on
-  // the desktop); nothing where it keeps none: a headless run, a browser page, a fake unless a
+  // the Linux desktop, %APPDATA%\zarvel on Windows); nothing where it keeps none: a headless run, a browser page, a fake unless a
   // test names one.
   virtual std::optional<std::filesystem::path> settings_folder() const { return std::nullopt; }
   // The user's pictures folder, where the picture keys save, found anew each time (XDG's user
@@ -96,5 +97,15 @@ struct HeadlessSurface {
 // without a headless mode (the browser) may show its window for either mode.
 std::unique_ptr<ProgramPlatform> make_program_platform(DisplayMode mode, HeadlessSurface headless,
                                                        std::string_view desktop_name);
+
+// Where a window run of the program `desktop_name` keeps the file `file` of its settings folder
+// (settings_folder()), as --help names it to a user before any platform is made: in the
+// system's own terms (the variable a user can look up, and where it falls back to where it
+// does). Empty where the target keeps no settings.
+std::string settings_file_for_help(std::string_view desktop_name, std::string_view file);
+
+// What asks a run to end from outside, as --help names it in the system's own terms (the
+// signals, the console's keys); empty where nothing does.
+std::string_view stop_requests_for_help();
 
 }  // namespace zarvel

@@ -2,9 +2,9 @@
 #include "shell/application.h"
 
 #include <algorithm>
-#include <ostream>
 
 #include "base/errors.h"
+#include "base/text_output.h"
 
 namespace zarvel {
 
@@ -14,7 +14,7 @@ std::string with_full_stop(std::string_view message) {
   return text;
 }
 
-TApplication::TApplication(ErrorBox& error_box, std::ostream& error_stream)
+TApplication::TApplication(ErrorBox& error_box, TextOutput& error_stream)
     : error_box_(error_box), error_stream_(error_stream) {}
 
 void TApplication::activate() {
@@ -92,7 +92,7 @@ void TApplication::dispatch(const WindowEvent& event, WindowEventHandler& window
 void TApplication::show_exception(const std::exception& error) {
   if (dynamic_cast<const EAbort*>(&error) != nullptr) return;
   const std::string text = with_full_stop(error.what());
-  error_stream_ << ProgramName << ": " << text << std::endl;
+  error_stream_ << ProgramName << ": " << text << '\n';
   error_box_.show(Title, text);
 }
 

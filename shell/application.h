@@ -4,13 +4,13 @@
 
 #include <cstdint>
 #include <exception>
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/program_name.h"
+#include "base/text_output.h"
 #include "platform/error_box.h"
 #include "platform/window_event.h"
 
@@ -45,7 +45,7 @@ std::string with_full_stop(std::string_view message);
 
 class TApplication {
  public:
-  TApplication(ErrorBox& error_box, std::ostream& error_stream);
+  TApplication(ErrorBox& error_box, TextOutput& error_stream);
 
   std::string Title;
   // The name each line on the error stream begins with: the program's own, as a terminal user
@@ -89,7 +89,7 @@ class TApplication {
   void dispatch(const WindowEvent& event, WindowEventHandler& window);
 
   ErrorBox& error_box_;
-  std::ostream& error_stream_;
+  TextOutput& error_stream_;
   bool active_ = true;
   bool terminated_ = false;
   IdleHandler* idle_handler_ = nullptr;

@@ -2,11 +2,8 @@
 # record makers, so that it can be built before the program whose definition it makes.
 if(CMAKE_CROSSCOMPILING)
   # A build for another machine (the browser's) runs the tool as built for this one.
-  set(ZARVEL_HOST_EMBED_FORM "" CACHE FILEPATH "zarvel_embed_form as built for the build machine")
-  if(NOT EXISTS "${ZARVEL_HOST_EMBED_FORM}")
-    message(FATAL_ERROR "ZARVEL_HOST_EMBED_FORM names no tool: '${ZARVEL_HOST_EMBED_FORM}' "
-      "(build zarvel_embed_form natively first; scripts/build-web does)")
-  endif()
+  include(${PROJECT_SOURCE_DIR}/cmake/cross_build.cmake)
+  zarvel_host_tool(ZARVEL_HOST_EMBED_FORM zarvel_embed_form)
   add_executable(zarvel_embed_form IMPORTED GLOBAL)
   set_target_properties(zarvel_embed_form PROPERTIES IMPORTED_LOCATION "${ZARVEL_HOST_EMBED_FORM}")
 else()

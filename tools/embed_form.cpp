@@ -1,7 +1,10 @@
 // The build step that makes the main window's definition part of the program: it reads the
 // definition template, puts each named media file's stored record in place of its `{@file}`
 // placeholder, checks that the result reads as a definition, and writes a C++ source file
-// that holds the finished text as an array of bytes and defines form1_definition() over it.
+// that defines form1_definition() over the finished text. The source holds the text without
+// the media's hex digits and each media record as bytes (half the size, and what compresses
+// better where the program is downloaded, as a page is); form1_definition() writes the digits
+// back in at its first call, so the text read is the text checked here.
 //
 //   zarvel_embed_form <template> <source-root> <output.cpp>
 #include <cstddef>
@@ -26,6 +29,8 @@ using zarvel::EReadError;
 
 constexpr std::size_t kHexDigitsPerLine = 64;
 constexpr std::string_view kHexIndentStep = "  ";
+// What the generated source writes back at run time (kDigitsWriter) is this form's lines.
+static_assert(kHexDigitsPerLine / 2 == 32, "kDigitsWriter writes 32 bytes a line");
 // The generated source's array: 16 bytes of "0xAB, " after the indent fit in 100 columns.
 constexpr std::size_t kBytesPerLine = 16;
 
@@ -76,74 +81,168 @@ std::string_view indentation_at(std::string_view text, std::size_t offset) {
   return text.substr(begin, end - begin);
 }
 
-// Binary data as a form file writes it: the brace, then lines of 64 hex digits indented two
-// steps deeper than the property, the closing brace right after the last digit.
-void append_binary(std::string& out, std::span<const std::byte> bytes,
-                   std::string_view property_indentation) {
+// The hex digits of binary data as a form file writes them, between the braces: lines of 64
+// digits, each on a line of its own that starts with `line_start` (the property's indentation
+// two steps deeper), the closing brace right after the last digit. The generated source does
+// the same at run time (kDigitsWriter below).
+void append_hex_lines(std::string& out, std::span<const std::byte> bytes,
+                      std::string_view line_start) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  out += '{';
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i % (kHexDigitsPerLine / 2) == 0) {
       out += '\n';
-      out += property_indentation;
-      out += kHexIndentStep;
-      out += kHexIndentStep;
+      out += line_start;
     }
     const auto value = std::to_integer<unsigned>(bytes[i]);
     out += kDigits[value >> 4];
     out += kDigits[value & 0xF];
   }
-  out += '}';
 }
 
-std::string expand_template(std::string_view template_text, const fs::path& source_root) {
+// One media record of the definition: where its digits go in the text without them, what
+// starts each of their lines, and its bytes.
+struct MediaRecord {
+  std::size_t offset = 0;  // just after the opening brace
+  std::string line_start;
+  std::vector<std::byte> bytes;
+};
+
+// The definition without the media's digits, its records apart.
+struct ExpandedTemplate {
+  std::string text;
+  std::vector<MediaRecord> records;
+
+  // The definition as the program reads it.
+  std::string definition() const {
+    std::string out;
+    std::size_t copied = 0;
+    for (const MediaRecord& record : records) {
+      out.append(text, copied, record.offset - copied);
+      append_hex_lines(out, record.bytes, record.line_start);
+      copied = record.offset;
+    }
+    out.append(text, copied);
+    return out;
+  }
+};
+
+ExpandedTemplate expand_template(std::string_view template_text, const fs::path& source_root) {
   const zarvel::FormTemplate form = zarvel::read_form_template(template_text);
-  std::string definition;
-  definition.reserve(template_text.size());
+  ExpandedTemplate expanded;
+  expanded.text.reserve(template_text.size());
   std::size_t copied = 0;
   for (const zarvel::FormPlaceholder& placeholder : form.placeholders) {
-    std::vector<std::byte> record;
+    MediaRecord record;
     try {
-      record = stored_record(media_path(source_root, placeholder.path));
+      record.bytes = stored_record(media_path(source_root, placeholder.path));
     } catch (const std::exception& error) {
       throw EReadError("Line " + std::to_string(placeholder.line) + ": " + placeholder.path + ": " +
                        error.what());
     }
-    definition.append(template_text, copied, placeholder.offset - copied);
-    append_binary(definition, record, indentation_at(template_text, placeholder.offset));
+    expanded.text.append(template_text, copied, placeholder.offset - copied);
+    expanded.text += '{';
+    record.offset = expanded.text.size();
+    record.line_start = std::string(indentation_at(template_text, placeholder.offset));
+    record.line_start += kHexIndentStep;
+    record.line_start += kHexIndentStep;
+    expanded.text += '}';
+    expanded.records.push_back(std::move(record));
     copied = placeholder.offset + placeholder.length;
   }
-  definition.append(template_text, copied);
-  return definition;
+  expanded.text.append(template_text, copied);
+  return expanded;
 }
 
-// The definition as C++: an array of its bytes, a fixed number to a line, so that the file
+// Bytes as the lines of a C++ array's initialiser, a fixed number to a line, so that the file
 // has no string literal of a length compilers need not accept and reads the same whatever
-// bytes the media hold. Never empty: the definition has been read before it is written.
-std::string source_file(std::string_view definition, std::string_view template_name) {
+// bytes the media hold.
+void append_array_lines(std::string& out, std::span<const std::byte> bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(definition.size() * 6 + definition.size() / kBytesPerLine * 5 + 1024);
-  out += "// The main window's definition as the program carries it, made at build time by\n";
-  out += "// zarvel_embed_form from ";
-  out += template_name;
-  out += " and the media files it names. Do not edit: edit those.\n";
-  out += "#include \"app/form1_definition.h\"\n\nnamespace zarvel {\nnamespace {\n\n";
-  out += "// " + std::to_string(definition.size()) + " bytes of text, " +
-         std::to_string(kBytesPerLine) + " to a line.\n";
-  out += "constexpr unsigned char kForm1Definition[] = {";
-  for (std::size_t i = 0; i < definition.size(); ++i) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
     out += i % kBytesPerLine == 0 ? "\n    " : " ";
-    const auto code = static_cast<unsigned char>(definition[i]);
+    const auto code = std::to_integer<unsigned>(bytes[i]);
     out += "0x";
     out += kDigits[code >> 4];
     out += kDigits[code & 0xF];
     out += ',';
   }
-  out += "\n};\n\n}  // namespace\n\n";
+}
+
+// What the generated source runs at the first call: append_hex_lines, over its arrays.
+constexpr std::string_view kDigitsWriter =
+    R"(// The definition with every record's digits in place, as the form file writes them: lines
+// of 64 digits, each starting with the record's line start.
+std::string definition_text() {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const std::string_view text(reinterpret_cast<const char*>(kText), sizeof kText);
+  std::size_t size = text.size();
+  for (const MediaRecord& record : kRecords) {
+    size += record.size * 2 + (record.size + 31) / 32 * (record.line_start.size() + 1);
+  }
+  std::string out;
+  out.reserve(size);
+  std::size_t copied = 0;
+  for (const MediaRecord& record : kRecords) {
+    out.append(text, copied, record.offset - copied);
+    for (std::size_t i = 0; i < record.size; ++i) {
+      if (i % 32 == 0) {
+        out += '\n';
+        out += record.line_start;
+      }
+      out += kDigits[record.bytes[i] >> 4];
+      out += kDigits[record.bytes[i] & 0xF];
+    }
+    copied = record.offset;
+  }
+  out.append(text, copied);
+  return out;
+}
+
+)";
+
+// The definition as C++: the text without the media's digits and each record, as arrays of
+// bytes, with the code that puts them together. Never empty: the definition has been read
+// before it is written.
+std::string source_file(const ExpandedTemplate& expanded, std::string_view template_name) {
+  std::string out;
+  out.reserve(expanded.text.size() * 6 + 4096);
+  out += "// The main window's definition as the program carries it, made at build time by\n";
+  out += "// zarvel_embed_form from ";
+  out += template_name;
+  out += " and the media files it names. Do not edit: edit those.\n";
+  out += "#include \"app/form1_definition.h\"\n\n#include <cstddef>\n#include <string>\n\n";
+  out += "namespace zarvel {\nnamespace {\n\n";
+  out += "// " + std::to_string(expanded.text.size()) +
+         " bytes of text without the media records' digits, " + std::to_string(kBytesPerLine) +
+         " to a line.\n";
+  out += "constexpr unsigned char kText[] = {";
+  append_array_lines(out, std::as_bytes(std::span(expanded.text.data(), expanded.text.size())));
+  out += "\n};\n\n";
+  for (std::size_t i = 0; i < expanded.records.size(); ++i) {
+    const std::vector<std::byte>& bytes = expanded.records[i].bytes;
+    out += "constexpr unsigned char kRecord" + std::to_string(i) + "[] = {";
+    // An array has at least one element: an empty record is given one it does not count.
+    if (bytes.empty()) out += "0";
+    append_array_lines(out, bytes);
+    out += "\n};\n";
+  }
+  out +=
+      "\n// Where each record's digits go in kText (just after its opening brace), what starts\n";
+  out += "// each line of them, and its bytes.\n";
+  out += "struct MediaRecord {\n  std::size_t offset;\n  std::string_view line_start;\n";
+  out += "  const unsigned char* bytes;\n  std::size_t size;\n};\n\n";
+  out += "constexpr MediaRecord kRecords[] = {\n";
+  for (std::size_t i = 0; i < expanded.records.size(); ++i) {
+    const MediaRecord& record = expanded.records[i];
+    out += "    {" + std::to_string(record.offset) + ", \"" + record.line_start + "\", kRecord" +
+           std::to_string(i) + ", " + std::to_string(record.bytes.size()) + "},\n";
+  }
+  out += "};\n\n";
+  out += kDigitsWriter;
+  out += "}  // namespace\n\n";
   out += "std::string_view form1_definition() {\n";
-  out += "  return std::string_view(reinterpret_cast<const char*>(kForm1Definition),\n";
-  out += "                          sizeof kForm1Definition);\n";
+  out += "  static const std::string text = definition_text();\n";
+  out += "  return text;\n";
   out += "}\n\n}  // namespace zarvel\n";
   return out;
 }
@@ -173,15 +272,15 @@ int main(int argc, char** argv) {
   const fs::path template_path = argv[1];
   try {
     const std::string template_text = read_file(template_path);
-    const std::string definition = expand_template(template_text, argv[2]);
+    const ExpandedTemplate expanded = expand_template(template_text, argv[2]);
     // The program reads this text at every start; a fault must stop the build instead.
     try {
-      zarvel::read_form_definition(definition);
+      zarvel::read_form_definition(expanded.definition());
     } catch (const std::exception& error) {
       throw EReadError(std::string("the definition with its media filled in does not read: ") +
                        error.what());
     }
-    write_file(argv[3], source_file(definition, template_path.filename().string()));
+    write_file(argv[3], source_file(expanded, template_path.filename().string()));
   } catch (const std::exception& error) {
     std::cerr << "zarvel_embed_form: " << template_path.string() << ": " << error.what() << '\n';
     return 1;

@@ -6,7 +6,7 @@ include("${SETTINGS}")
 
 file(REMOVE_RECURSE "${SITE}")
 file(MAKE_DIRECTORY "${SITE}/icons")
-foreach(file zarvel.js zarvel.wasm zarvel.data)
+foreach(file zarvel.js zarvel.wasm)
   if(NOT EXISTS "${PAGE}/${file}")
     message(FATAL_ERROR "make_site: the build made no ${PAGE}/${file}")
   endif()

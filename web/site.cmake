@@ -1,30 +1,19 @@
 # The page's site: ZARVEL_WEB_PAGE_DIR/site/, the folder of only the files a visitor's browser
-# loads (what `make serve` serves and the service worker keeps): the page, the program's .js,
-# .wasm and .data, the web app manifest, the fist's icons, the notices of every library and the
+# loads (what `make serve` serves and the service worker keeps): the page, the program's .js
+# and .wasm, the web app manifest, the fist's icons, the notices of every library and the
 # font the page carries, and the service worker, whose cache is named for a digest of the rest.
 # Made again each time the program is linked (and when one of the page's own files changes).
 # The icons come from the icon tool as built for this machine, like the embedding tool.
-set(ZARVEL_HOST_MAKE_ICONS "" CACHE FILEPATH
-  "zarvel_make_icons as built for the build machine (default: beside ZARVEL_HOST_EMBED_FORM)")
-if(NOT ZARVEL_HOST_MAKE_ICONS)
-  get_filename_component(host_tools "${ZARVEL_HOST_EMBED_FORM}" DIRECTORY)
-  set(ZARVEL_HOST_MAKE_ICONS "${host_tools}/zarvel_make_icons")
-endif()
-if(NOT EXISTS "${ZARVEL_HOST_MAKE_ICONS}")
-  message(FATAL_ERROR "ZARVEL_HOST_MAKE_ICONS names no tool: '${ZARVEL_HOST_MAKE_ICONS}' "
-    "(build zarvel_make_icons natively first; scripts/build-web does)")
-endif()
+# Unless given, it is looked for beside ZARVEL_HOST_EMBED_FORM.
+get_filename_component(host_tools "${ZARVEL_HOST_EMBED_FORM}" DIRECTORY)
+zarvel_host_tool(ZARVEL_HOST_MAKE_ICONS zarvel_make_icons "${host_tools}/zarvel_make_icons")
 
 # What the page carries, each with the copyright file of the Debian package the browser build's
 # copy was built from (the same version as the one installed here, scripts/build-web-deps).
+# The caption line comes drawn from the DejaVu font (baked at build time), so its notice stays.
 set(ZARVEL_WEB_NOTICES
   "SDL2|/usr/share/doc/libsdl2-2.0-0/copyright"
-  "SDL2_ttf|/usr/share/doc/libsdl2-ttf-2.0-0/copyright"
-  "FreeType|/usr/share/doc/libfreetype6/copyright"
-  "libpng|/usr/share/doc/libpng16-16/copyright"
-  "zlib|/usr/share/doc/zlib1g/copyright"
-  "DejaVu fonts (the caption's font)|/usr/share/doc/fonts-dejavu-core/copyright"
-  CACHE STRING "The page's notices: NAME|COPYRIGHT-FILE for each library and font it carries")
+  "DejaVu fonts (the caption's font, drawn at build time)|/usr/share/doc/fonts-dejavu-core/copyright")
 
 function(zarvel_web_site target)
   set(icons "${CMAKE_BINARY_DIR}/web-icons")

@@ -1,27 +1,27 @@
 # The browser build's libraries and settings, included by the top CMakeLists.txt in place of the
-# desktop's when configuring with emcmake (scripts/build-web does it all). SDL2, SDL2_ttf (with
-# FreeType) and libpng (with zlib) are the Debian sources built for WebAssembly by
-# scripts/build-web-deps, found through CMAKE_FIND_ROOT_PATH; fontconfig and Xlib are not used.
+# desktop's when configuring with emcmake (scripts/build-web does it all). SDL2 is Debian's
+# source built for WebAssembly by scripts/build-web-deps, found through CMAKE_FIND_ROOT_PATH;
+# fontconfig, Xlib, giflib and libpng are not used, nor SDL_ttf and FreeType: the caption line
+# comes baked (platform/web/CMakeLists.txt).
 # Only the program is built: no tests, no benchmarks (configure with -DBUILD_TESTING=OFF
 # -DZARVEL_BENCH=OFF), and the embedding step runs the desktop's own tool
 # (-DZARVEL_HOST_EMBED_FORM=PATH).
 
-find_package(SDL2 CONFIG REQUIRED)
-find_package(SDL2_ttf CONFIG REQUIRED)
-if(NOT TARGET SDL2_ttf::SDL2_ttf)
-  add_library(SDL2_ttf::SDL2_ttf ALIAS SDL2_ttf::SDL2_ttf-static)
-endif()
-find_package(PNG REQUIRED)
-# The name the pixels room links libpng by on the desktop.
-add_library(PkgConfig::LIBPNG INTERFACE IMPORTED GLOBAL)
-set_target_properties(PkgConfig::LIBPNG PROPERTIES INTERFACE_LINK_LIBRARIES PNG::PNG)
+# Only SDL2 of the cached libraries: no libpng (nor zlib), since the page takes no --screenshot
+# and its picture keys would save into the page's own memory, where no visitor can open them
+# (the pixels room writes no PNG then), and no SDL_ttf (nor FreeType), since the caption comes
+# baked.
+include(${PROJECT_SOURCE_DIR}/cmake/cross_build.cmake)
+zarvel_import_cached_libraries(SDL2)
 
 # C++ exceptions carry the program's errors to its error boxes, as on the desktop: emscripten
-# leaves catching them out unless asked. These are its JavaScript-based exceptions: the main
-# loop's start leaves main() by a JavaScript exception that must pass through C++ frames without
-# running their clean-ups (WebAssembly's own exceptions would run them).
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# leaves catching them out unless asked. These are WebAssembly's own exceptions (which every
+# browser of the last years runs), far lighter than emscripten's JavaScript-based ones, which
+# wrap every call that may throw in a call out to JavaScript and back. The main loop's start
+# leaves main() by a JavaScript exception, which runs the clean-ups of the C++ frames it passes:
+# main() keeps what the loop uses outside its frame (app/main.cpp).
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 # The page is downloaded before it draws: everything is optimised for size, across the program
 # and the libraries (built as LLVM bitcode by scripts/build-web-deps) at link time.
@@ -37,68 +37,37 @@ else()
     "the page's JavaScript is left unminified by it")
 endif()
 # What every page of ours links with. EXIT_RUNTIME: the run's end reaches the page (onExit) and
-# flushes the output streams. ENVIRONMENT=web: no code for Node.js or workers. SDL's audio and
+# flushes the output streams. ENVIRONMENT=web: no code for Node.js or workers. emmalloc: the
+# small allocator (the program allocates at its start, not in its frames). SDL's audio and
 # joystick code call two of emscripten's JavaScript helpers that only emscripten's own SDL port
 # asks for otherwise; they are named in a file (@FILE), since a "$" in a link option does not
 # survive CMake's Makefiles.
-set(ZARVEL_WEB_LINK_OPTIONS -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+set(ZARVEL_WEB_LINK_OPTIONS -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/sdl-javascript-helpers.json")
 
-# The face the desktop's fontconfig gives for the window's font ('MS Sans Serif', the stored
-# Font.Name): the page carries the same file, so the caption's ink is the same.
-set(ZARVEL_WEB_FONT "" CACHE FILEPATH "The font file the page carries (default: fontconfig's match for the window's font)")
-if(NOT ZARVEL_WEB_FONT)
-  execute_process(COMMAND fc-match -f "%{file}" "MS Sans Serif"
-    OUTPUT_VARIABLE matched_font RESULT_VARIABLE match_result ERROR_QUIET)
-  if(NOT match_result EQUAL 0 OR NOT EXISTS "${matched_font}")
-    message(FATAL_ERROR "fontconfig names no font file for 'MS Sans Serif': install fonts-dejavu-core "
-      "or give -DZARVEL_WEB_FONT=FILE")
-  endif()
-  set(ZARVEL_WEB_FONT "${matched_font}" CACHE FILEPATH "The font file the page carries" FORCE)
-endif()
-# Where the page's files go: the page itself, the program's .js and .wasm, and the font (.data).
+# The caption line is baked with the desktop's face for the window's font, so that its ink is
+# the desktop's.
+zarvel_carried_font(ZARVEL_WEB_FONT "the page's caption")
+# Where the page's files go: the page itself and the program's .js and .wasm.
 set(ZARVEL_WEB_PAGE_DIR "${CMAKE_BINARY_DIR}/page" CACHE PATH "The folder the page is made in")
 
-# The page carries only the glyphs the program can draw: the caption line is its only text (the
-# window has no other), so the font is cut down to that line's characters with fontTools. Every
-# table FreeType reads for those glyphs stays as it was: the outlines, the hinting programs
-# (fpgm, prep, cvt, gasp) and the legacy kerning table, so the caption's ink is the desktop's.
-find_program(ZARVEL_PYTHON3_FOR_FONTS NAMES python3 HINTS /usr/bin NO_DEFAULT_PATH)
-if(NOT ZARVEL_PYTHON3_FOR_FONTS)
-  find_program(ZARVEL_PYTHON3_FOR_FONTS NAMES python3)
-endif()
-execute_process(COMMAND "${ZARVEL_PYTHON3_FOR_FONTS}" -c "import fontTools.subset"
-  RESULT_VARIABLE font_tools_result OUTPUT_QUIET ERROR_QUIET)
-if(NOT font_tools_result EQUAL 0)
-  message(FATAL_ERROR "${ZARVEL_PYTHON3_FOR_FONTS} has no fontTools, which cuts the page's font: "
-    "run scripts/install-web-deps (it installs python3-fonttools)")
-endif()
+# The caption line is the window's only text: the page carries it drawn (baked at build time)
+# instead of a font and the libraries that draw one.
 file(STRINGS "${PROJECT_SOURCE_DIR}/scene/scene.h" caption_definition REGEX "kCaptionLine = \"")
-string(REGEX REPLACE ".*kCaptionLine = \"([^\"]*)\".*" "\\1" ZARVEL_WEB_FONT_TEXT "${caption_definition}")
-if(ZARVEL_WEB_FONT_TEXT STREQUAL "" OR ZARVEL_WEB_FONT_TEXT STREQUAL caption_definition)
-  message(FATAL_ERROR "scene/scene.h holds no kCaptionLine = \"...\" to cut the page's font to")
+string(REGEX REPLACE ".*kCaptionLine = \"([^\"]*)\".*" "\\1" caption_text "${caption_definition}")
+if(caption_text STREQUAL "" OR caption_text STREQUAL caption_definition)
+  message(FATAL_ERROR "scene/scene.h holds no kCaptionLine = \"...\" to bake for the page")
 endif()
-file(WRITE "${CMAKE_BINARY_DIR}/window-font-text.txt" "${ZARVEL_WEB_FONT_TEXT}")
-set(ZARVEL_WEB_FONT_SUBSET "${CMAKE_BINARY_DIR}/window-font.ttf")
-add_custom_command(OUTPUT "${ZARVEL_WEB_FONT_SUBSET}"
-  COMMAND "${ZARVEL_PYTHON3_FOR_FONTS}" -m fontTools.subset "${ZARVEL_WEB_FONT}"
-    "--text-file=${CMAKE_BINARY_DIR}/window-font-text.txt" "--output-file=${ZARVEL_WEB_FONT_SUBSET}"
-    --hinting --legacy-kern --layout-features=* --notdef-outline --no-prune-unicode-ranges
-  DEPENDS "${ZARVEL_WEB_FONT}" "${CMAKE_BINARY_DIR}/window-font-text.txt"
-  COMMENT "The page's font: ${ZARVEL_WEB_FONT} cut to the caption line's glyphs"
-  VERBATIM)
-add_custom_target(zarvel_web_font DEPENDS "${ZARVEL_WEB_FONT_SUBSET}")
+set(ZARVEL_WEB_CAPTION_FILE "${CMAKE_BINARY_DIR}/window-caption.txt")
+file(CONFIGURE OUTPUT "${ZARVEL_WEB_CAPTION_FILE}" CONTENT "${caption_text}" @ONLY)
 
-# The program as a page: zarvel.js and zarvel.wasm beside our own zarvel.html, the font packed in
-# zarvel.data at the path the browser's font finder opens (platform/web/web_font_finder.cpp).
+# The program as a page: zarvel.js and zarvel.wasm beside our own zarvel.html.
 function(zarvel_web_program target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZARVEL_WEB_PAGE_DIR}")
   # emcc's HTML shell minifier fails with Debian's Python 3.11, and the page is our own anyway.
-  target_link_options(${target} PRIVATE ${ZARVEL_WEB_LINK_OPTIONS}
-    "SHELL:--preload-file ${ZARVEL_WEB_FONT_SUBSET}@/fonts/window.ttf")
-  add_dependencies(${target} zarvel_web_font)
+  target_link_options(${target} PRIVATE ${ZARVEL_WEB_LINK_OPTIONS})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    "${ZARVEL_WEB_FONT_SUBSET}" "${PROJECT_SOURCE_DIR}/web/sdl-javascript-helpers.json")
+    "${PROJECT_SOURCE_DIR}/web/sdl-javascript-helpers.json")
   configure_file("${PROJECT_SOURCE_DIR}/web/zarvel.html" "${ZARVEL_WEB_PAGE_DIR}/zarvel.html" COPYONLY)
   zarvel_web_site(${target})
 endfunction()

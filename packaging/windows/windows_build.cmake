@@ -7,18 +7,8 @@
 # maker run as built for this machine (-DZARVEL_HOST_EMBED_FORM=PATH,
 # -DZARVEL_HOST_MAKE_ICONS=PATH).
 
-find_package(SDL2 CONFIG REQUIRED)
-find_package(SDL2_ttf CONFIG REQUIRED)
-if(NOT TARGET SDL2_ttf::SDL2_ttf)
-  add_library(SDL2_ttf::SDL2_ttf ALIAS SDL2_ttf::SDL2_ttf-static)
-endif()
-if(NOT TARGET SDL2::SDL2)
-  add_library(SDL2::SDL2 ALIAS SDL2::SDL2-static)
-endif()
-find_package(PNG REQUIRED)
-# The names the rooms link libpng by on the desktop.
-add_library(PkgConfig::LIBPNG INTERFACE IMPORTED GLOBAL)
-set_target_properties(PkgConfig::LIBPNG PROPERTIES INTERFACE_LINK_LIBRARIES PNG::PNG)
+include(${PROJECT_SOURCE_DIR}/cmake/cross_build.cmake)
+zarvel_import_cached_libraries()
 find_package(GIF 5 REQUIRED)
 
 # One program file that needs only Windows' own DLLs: the C and C++ runtimes and the threads
@@ -33,25 +23,11 @@ add_compile_options(-include ${PROJECT_SOURCE_DIR}/platform/windows/posix_on_win
 # The program's resources: its icon (the fist, 16 to 256 pixels, from the icon maker built for
 # this machine), its version information and its manifest, through windres.
 enable_language(RC)
-set(ZARVEL_HOST_MAKE_ICONS "" CACHE FILEPATH "zarvel_make_icons as built for the build machine")
-if(NOT EXISTS "${ZARVEL_HOST_MAKE_ICONS}")
-  message(FATAL_ERROR "ZARVEL_HOST_MAKE_ICONS names no tool: '${ZARVEL_HOST_MAKE_ICONS}' "
-    "(build zarvel_make_icons natively first; scripts/build-windows does)")
-endif()
+zarvel_host_tool(ZARVEL_HOST_MAKE_ICONS zarvel_make_icons)
 find_program(ZARVEL_ICOTOOL icotool REQUIRED)
 
-# The face the Linux desktop's fontconfig gives for the window's font ('MS Sans Serif'): the
-# program carries the same file in its fonts\ folder, so the caption's ink is the same.
-set(ZARVEL_WINDOWS_FONT "" CACHE FILEPATH "The font file the program carries (default: fontconfig's match for the window's font)")
-if(NOT ZARVEL_WINDOWS_FONT)
-  execute_process(COMMAND fc-match -f "%{file}" "MS Sans Serif"
-    OUTPUT_VARIABLE matched_font RESULT_VARIABLE match_result ERROR_QUIET)
-  if(NOT match_result EQUAL 0 OR NOT EXISTS "${matched_font}")
-    message(FATAL_ERROR "fontconfig names no font file for 'MS Sans Serif': install fonts-dejavu-core "
-      "or give -DZARVEL_WINDOWS_FONT=FILE")
-  endif()
-  set(ZARVEL_WINDOWS_FONT "${matched_font}" CACHE FILEPATH "The font file the program carries" FORCE)
-endif()
+# The program carries the Linux desktop's face for the window's font in its fonts\ folder.
+zarvel_carried_font(ZARVEL_WINDOWS_FONT "the program")
 # The name platform/windows/carried_font_finder.cpp opens.
 set(ZARVEL_WINDOWS_FONT_NAME DejaVuSans.ttf)
 # Where the program, its fonts folder, the zip and the installer go.

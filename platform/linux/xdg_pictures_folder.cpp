@@ -1,16 +1,14 @@
 // Finding the pictures folder the way XDG's user dirs name it.
 #include "platform/linux/xdg_pictures_folder.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/small_file.h"
 
 namespace zarvel {
 namespace {
@@ -68,21 +66,6 @@ std::optional<fs::path> user_dirs_value(std::string_view quoted,
   return std::nullopt;
 }
 
-// A descriptor closed when the scope ends.
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-  ~Descriptor() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
-
 }  // namespace
 
 std::optional<std::string> process_environment(std::string_view name) {
@@ -114,40 +97,20 @@ UserDirsText read_user_dirs(const fs::path& path) {
   const auto ignored = [&path](const std::string& why) {
     return UserDirsText{std::nullopt, "Ignoring " + path.string() + ": " + why};
   };
-  // Looked at before it is opened, so that no device is ever opened (opening one can block or
-  // act); looked at again once open, in case it was replaced in between. O_NONBLOCK keeps even
-  // a FIFO put there in between from blocking the open.
-  struct stat found {};
-  if (::stat(path.c_str(), &found) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return {};
-    return ignored(std::strerror(errno));
+  SmallFile read = read_small_regular_file(path, kMostUserDirsBytes);
+  switch (read.outcome) {
+    case SmallFile::Outcome::Read:
+      return UserDirsText{std::move(read.text), {}};
+    case SmallFile::Outcome::Missing:
+      return {};
+    case SmallFile::Outcome::NotRegularFile:
+      return ignored("it is not a regular file");
+    case SmallFile::Outcome::TooLarge:
+      return ignored("it is larger than " + std::to_string(kMostUserDirsBytes / 1024) + " KiB");
+    case SmallFile::Outcome::Failed:
+      break;
   }
-  if (!S_ISREG(found.st_mode)) return ignored("it is not a regular file");
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.get() < 0) {
-    if (errno == ENOENT) return {};
-    return ignored(std::strerror(errno));
-  }
-  if (::fstat(file.get(), &found) != 0) return ignored(std::strerror(errno));
-  if (!S_ISREG(found.st_mode)) return ignored("it is not a regular file");
-  // The size it claims is not trusted (a file of /proc says 0, and a file may grow while it is
-  // read): it is read to one byte past the limit at most.
-  std::string text(kMostUserDirsBytes + 1, '\0');
-  std::size_t length = 0;
-  while (length < text.size()) {
-    const ssize_t got = ::read(file.get(), text.data() + length, text.size() - length);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return ignored(std::strerror(errno));
-    }
-    length += static_cast<std::size_t>(got);
-  }
-  if (length > kMostUserDirsBytes) {
-    return ignored("it is larger than " + std::to_string(kMostUserDirsBytes / 1024) + " KiB");
-  }
-  text.resize(length);
-  return UserDirsText{std::move(text), {}};
+  return ignored(std::strerror(read.error));
 }
 
 PicturesFolder xdg_pictures_folder(const EnvironmentLookup& environment) {

@@ -13,6 +13,7 @@
 #include "platform/display_device.h"
 #include "platform/error_box.h"
 #include "platform/foreground.h"
+#include "platform/sdl/sdl_session.h"
 #include "platform/window_event.h"
 #include "platform/window_settings.h"
 
@@ -23,14 +24,14 @@ class SdlStopSignals;
 // Owns SDL's lifetime for the process: SDL_Init on construction, SDL_Quit on destruction; and
 // with it the process-wide settings SDL needs first (no session bus of its own, the name the
 // desktop knows the window's class by, our handling of the stop signals). Who makes it: the
-// platform, before any thread of the program starts, since some of those settings are
+// desktop target's start_sdl hook (sdl_desktop_program_platform.h), before any thread of the program starts, since some of those settings are
 // environment variables and setenv may not run beside another thread's getenv.
-class SdlLibrary {
+class SdlLibrary final : public SdlSession {
  public:
   // `desktop_name`: the window class's name (the desktop entry's StartupWMClass); empty for
   // SDL's default, the executable's name.
   explicit SdlLibrary(std::string_view desktop_name);
-  ~SdlLibrary();
+  ~SdlLibrary() override;
   SdlLibrary(const SdlLibrary&) = delete;
   SdlLibrary& operator=(const SdlLibrary&) = delete;
 

@@ -9,9 +9,10 @@
 namespace zarvel {
 
 // Who calls: the browser's platform, once, from main() (through run_program). Leaves main()
-// without returning (the C++ frames below are left as they are, their clean-ups not run, so
-// `loop` and what it uses must not live on the stack), then runs loop.turn() in every animation
-// frame; once the loop has ended, loop.finish() and the end of the program with its exit code.
+// without returning, by a JavaScript exception that runs the clean-ups of the C++ frames it
+// passes (so `loop` and what it uses must not live in them), then runs loop.turn() in every
+// animation frame; once the loop has ended, loop.finish() and the end of the program with its
+// exit code.
 [[noreturn]] void run_in_animation_frames(MessageLoop& loop);
 
 }  // namespace zarvel

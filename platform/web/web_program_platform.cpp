@@ -1,6 +1,6 @@
 // The platform of a browser page (the web target, built with emscripten): the page's canvas as
 // the window, SDL's keyboard (and the canvas's press as Space), the Gamepad API's joystick, Web
-// Audio's sound output and SDL_ttf's text with the font the page carries. The message loop runs
+// Audio's sound output and the caption line as baked at build time. The message loop runs
 // one turn an animation frame. There is no headless mode here (every page has its canvas) and
 // no display to lose.
 #include <SDL.h>
@@ -12,20 +12,18 @@
 
 #include "base/errors.h"
 #include "platform/program_platform.h"
-#include "platform/sdl/sdl_audio.h"
-#include "platform/sdl/sdl_input_devices.h"
-#include "platform/sdl/sdl_text.h"
+#include "platform/sdl/sdl_program_platform.h"
 #include "platform/web/web_canvas.h"
-#include "platform/web/web_font_finder.h"
 #include "platform/web/web_keyboard.h"
 #include "platform/web/web_main_loop.h"
 #include "platform/web/web_sound_start.h"
+#include "platform/web/web_text.h"
 
 namespace zarvel {
 namespace {
 
 // SDL for the page's lifetime.
-class WebLibrary {
+class WebLibrary final : public SdlSession {
  public:
   WebLibrary() {
     if (SDL_Init(SDL_INIT_EVENTS) != 0) {
@@ -34,7 +32,7 @@ class WebLibrary {
   }
   // SDL_Quit would destroy the window, and with it the canvas's last frame: the page ends with
   // the program's runtime instead.
-  ~WebLibrary() = default;
+  ~WebLibrary() override = default;
   WebLibrary(const WebLibrary&) = delete;
   WebLibrary& operator=(const WebLibrary&) = delete;
 };
@@ -49,15 +47,15 @@ class WebErrorBox final : public ErrorBox {
   }
 };
 
-class WebProgramPlatform final : public ProgramPlatform {
+class WebProgramPlatform final : public SdlProgramPlatform {
  public:
   WebProgramPlatform(int width, int height)
-      : width_(width), height_(height), text_(make_web_font_finder()) {
-    audio_ = make_sdl_audio_output();
+      : SdlProgramPlatform(std::make_unique<WebLibrary>(), make_web_text_renderer,
+                           make_web_keyboard),
+        width_(width),
+        height_(height) {
     use_the_pages_audio_context();
     start_sound_on_finger_lift();
-    joystick_ = make_sdl_joystick();
-    keyboard_ = make_web_keyboard();
   }
 
   void open_window(const WindowSettings& settings) override {
@@ -88,27 +86,21 @@ class WebProgramPlatform final : public ProgramPlatform {
   DisplayDevice& display() override { return *canvas_; }
   const ForegroundWindow& foreground() const override { return *canvas_; }
   ErrorBox& error_box() override { return box_; }
-  TextRenderer& text_renderer() override { return text_; }
-  const MillisecondClock& clock() const override { return clock_; }
-  AudioOutput& audio_output() override { return *audio_; }
-  KeyboardDevice* keyboard() override { return keyboard_.get(); }
-  JoystickDevice* joystick() override { return joystick_.get(); }
 
  private:
   int width_;
   int height_;
-  WebLibrary library_;
-  SystemClock clock_;
-  SdlTextRenderer text_;
   WebErrorBox box_;
-  std::unique_ptr<AudioOutput> audio_;
-  std::unique_ptr<JoystickDevice> joystick_;
-  std::unique_ptr<KeyboardDevice> keyboard_;
   std::optional<WebCanvas> canvas_;
   std::unique_ptr<MessageLoop> loop_;
 };
 
 }  // namespace
+
+// A page keeps no settings between runs.
+std::string settings_file_for_help(std::string_view, std::string_view) { return {}; }
+// Nothing outside a page asks it to end: its tab is closed.
+std::string_view stop_requests_for_help() { return {}; }
 
 // In the browser `mode` makes no difference: the canvas is always there, at the size a headless
 // run's surface has (276 x 90 by default: the drawing control's stored size, the client area of

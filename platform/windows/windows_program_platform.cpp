@@ -1,19 +1,15 @@
-// The Windows platform: SDL2's window, events, keyboard, joystick, sound output and text as on
-// the Linux desktop, with Windows' own stop requests, carried font, known folders and console;
-// for --headless an off-screen display with SDL's sound output and joystick and no keyboard.
+// The Windows platform: SDL's desktop platform (SDL2's window, or for --headless an off-screen
+// display) as on the Linux desktop, with Windows' carried font, known folders and console (its
+// stop requests: windows_stop_requests.cpp).
 #include "platform/program_platform.h"
 
 #include <shlobj.h>
 #include <windows.h>
 
-#include <optional>
+#include <memory>
 #include <string>
 
-#include "base/errors.h"
-#include "platform/headless_display.h"
-#include "platform/sdl/sdl_audio.h"
-#include "platform/sdl/sdl_input_devices.h"
-#include "platform/sdl/sdl_text.h"
+#include "platform/sdl/sdl_desktop_program_platform.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/windows/carried_font_finder.h"
 #include "platform/windows/known_pictures_folder.h"
@@ -25,14 +21,13 @@ namespace {
 // Before main: binary streams, and the starter's console for --help and the one-line errors.
 const StandardStreams g_standard_streams;
 
-class NoErrorBox final : public ErrorBox {
- public:
-  void show(std::string_view, std::string_view) override {}
-};
+std::unique_ptr<SdlSession> start_sdl(std::string_view desktop_name) {
+  return std::make_unique<SdlLibrary>(desktop_name);
+}
 
 // The user's roaming application data folder (%APPDATA%), where Windows programs keep their
-// settings; nothing when Windows gives none.
-std::optional<std::filesystem::path> application_data_folder() {
+// settings: %APPDATA%\zarvel; nothing when Windows gives none.
+std::optional<std::filesystem::path> settings_folder(std::string_view desktop_name) {
   PWSTR path = nullptr;
   if (FAILED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path)) || path == nullptr) {
     CoTaskMemFree(path);
@@ -40,109 +35,29 @@ std::optional<std::filesystem::path> application_data_folder() {
   }
   std::filesystem::path folder(path);
   CoTaskMemFree(path);
-  return folder;
+  return folder / desktop_name;
 }
 
-class WindowsProgramPlatform final : public ProgramPlatform {
- public:
-  WindowsProgramPlatform(DisplayMode mode, HeadlessSurface headless, std::string_view desktop_name)
-      : mode_(mode),
-        headless_(headless),
-        desktop_name_(desktop_name),
-        library_(desktop_name),
-        text_(make_carried_font_finder()),
-        headless_display_(PixelFormat::Xrgb8888) {
-    audio_ = make_sdl_audio_output();
-    joystick_ = make_sdl_joystick();
-    if (mode_ == DisplayMode::Window) keyboard_ = make_sdl_keyboard();
-  }
-
-  ~WindowsProgramPlatform() override {
-    window_box_.set_parent(nullptr);
-    window_.reset();
-  }
-
-  void open_window(const WindowSettings& settings) override {
-    if (mode_ != DisplayMode::Window) {
-      // No screen to fit: auto is 1.
-      headless_display_.set_scale(settings.automatic_scale ? 1 : settings.scale);
-      return;
-    }
-    window_.emplace(settings);
-    window_box_.set_parent(&*window_);
-  }
-  void set_window_icon(const std::vector<std::uint32_t>& argb) override {
-    if (window_) window_->set_icon(argb);
-  }
-  std::pair<int, int> show_window() override {
-    if (!window_) return {headless_.width, headless_.height};
-    window_->show();
-    return {window_->surface_width(), window_->surface_height()};
-  }
-
-  std::optional<WindowChoice> window_choice() const override {
-    if (!window_) return std::nullopt;
-    return window_->choice();
-  }
-  // %APPDATA%\zarvel; a headless run is a tool's run and keeps none.
-  std::optional<std::filesystem::path> settings_folder() const override {
-    if (mode_ != DisplayMode::Window || desktop_name_.empty()) return std::nullopt;
-    std::optional<std::filesystem::path> folder = application_data_folder();
-    if (!folder) return std::nullopt;
-    return *folder / desktop_name_;
-  }
-
-  // The user's known Pictures folder, wherever the user has moved it.
-  PicturesFolder pictures_folder() const override { return {known_pictures_folder(), {}}; }
-
-  // Windows' display does not go away under a running program.
-  void set_display_loss_handler(DisplayLossHandler*) override {}
-
-  EventSource& events() override {
-    if (window_) return *window_;
-    return headless_events_;
-  }
-  DisplayDevice& display() override {
-    if (window_) return *window_;
-    return headless_display_;
-  }
-  const ForegroundWindow& foreground() const override {
-    if (window_) return *window_;
-    return headless_display_;
-  }
-  ErrorBox& error_box() override {
-    if (mode_ == DisplayMode::Window) return window_box_;
-    return no_box_;
-  }
-  TextRenderer& text_renderer() override { return text_; }
-  const MillisecondClock& clock() const override { return clock_; }
-  AudioOutput& audio_output() override { return *audio_; }
-  KeyboardDevice* keyboard() override { return keyboard_.get(); }
-  JoystickDevice* joystick() override { return joystick_.get(); }
-
- private:
-  DisplayMode mode_;
-  HeadlessSurface headless_;
-  std::string desktop_name_;
-  SdlLibrary library_;
-  SystemClock clock_;
-  SdlTextRenderer text_;
-  SdlErrorBox window_box_;
-  NoErrorBox no_box_;
-  SdlEventSource headless_events_;
-  HeadlessDisplay headless_display_;
-  std::unique_ptr<AudioOutput> audio_;
-  std::unique_ptr<JoystickDevice> joystick_;
-  std::unique_ptr<KeyboardDevice> keyboard_;
-  // Last, so that it goes first: the window before the devices and SDL itself.
-  std::optional<SdlWindow> window_;
-};
+// The user's known Pictures folder, wherever the user has moved it.
+PicturesFolder pictures_folder() { return {known_pictures_folder(), {}}; }
 
 }  // namespace
 
+std::string settings_file_for_help(std::string_view desktop_name, std::string_view file) {
+  return "%APPDATA%\\" + std::string(desktop_name) + "\\" + std::string(file);
+}
+
+std::string_view stop_requests_for_help() {
+  return "Ctrl-C, Ctrl-Break or the console's close";
+}
+
 std::unique_ptr<ProgramPlatform> make_program_platform(DisplayMode mode, HeadlessSurface headless,
                                                        std::string_view desktop_name) {
-  return std::make_unique<WindowsProgramPlatform>(mode, headless, desktop_name);
+  return make_sdl_desktop_platform({.start_sdl = start_sdl,
+                                    .make_font_finder = make_carried_font_finder,
+                                    .settings_folder = settings_folder,
+                                    .pictures_folder = pictures_folder},
+                                   mode, headless, desktop_name);
 }
 
 }  // namespace zarvel

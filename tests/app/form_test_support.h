@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "app/form1_definition.h"
 #include "app/frame_trace.h"
 #include "app/unit1.h"
+#include "base/text_output.h"
 #include "definition/form_definition_reader.h"
 #include "platform/fake/fake_program_platform.h"
 
@@ -21,7 +21,7 @@ namespace zarvel::testing_support {
 
 struct FormFixture : ::testing::Test {
   FakeProgramPlatform platform;
-  std::ostringstream errors;
+  StringOutput errors;
   TApplication application{platform.error_box(), errors};
   StoredObject definition = read_form_definition(form1_definition());
   CommandLine options;

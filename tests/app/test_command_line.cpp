@@ -61,16 +61,33 @@ TEST(CommandLine, BitsPerPixelChooseEachFormat) {
   EXPECT_EQ(parse({"--bpp", "32"}).pixel_format, PixelFormat::Xrgb8888);
 }
 
+// The help names where the window's choices are kept and what stops a run as the target gives
+// them, and says nothing of either where a target has none.
+TEST(CommandLine, HelpNamesTheTargetsPlaceForTheWindowsChoicesAndItsStopRequests) {
+  const std::string kept = "are kept for the next start (--scale and --fullscreen win over them) in\n";
+  const std::string help = help_text("%APPDATA%\\zarvel\\window.conf", "Ctrl-C");
+  EXPECT_NE(help.find(kept + "%APPDATA%\\zarvel\\window.conf.\n"), std::string::npos) << help;
+  EXPECT_EQ(help.find("XDG"), std::string::npos) << help;
+  const std::string none = help_text("", "");
+  EXPECT_EQ(none.find("are kept"), std::string::npos) << none;
+  EXPECT_NE(none.find("Ctrl+Q closes it.\nWith no options"), std::string::npos) << none;
+  EXPECT_NE(help.find("\n  0  the window was closed, --frames ran out, or Ctrl-C ended the run\n"),
+            std::string::npos)
+      << help;
+  EXPECT_NE(none.find("\n  0  the window was closed, --frames ran out\n  1  "), std::string::npos)
+      << none;
+}
+
 TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(parse({"--help"}).action, CommandLine::Action::ShowHelp);
   EXPECT_EQ(parse({"--version"}).action, CommandLine::Action::ShowVersion);
   EXPECT_EQ(parse({"--version", "--help"}).action, CommandLine::Action::ShowHelp);
   for (std::string_view option : {"--seed", "--bpp", "--headless", "--size", "--frames", "--press",
                                   "--screenshot", "--trace", "--record", "--help", "--version"}) {
-    EXPECT_NE(help_text().find(option), std::string::npos) << option;
+    EXPECT_NE(help_text("F", "SIGHUP").find(option), std::string::npos) << option;
   }
   // The exit codes, each with what gives it.
-  const std::string help = help_text();
+  const std::string help = help_text("F", "SIGHUP");
   const std::size_t status = help.find("\nExit status:\n");
   ASSERT_NE(status, std::string::npos);
   const std::string codes = help.substr(status);
@@ -123,8 +140,8 @@ TEST(CommandLine, PressListsAreKeptAsJoinedRanges) {
 }
 
 TEST(CommandLine, TheLimitsAreInTheHelp) {
-  EXPECT_NE(help_text().find(std::to_string(kMostFrameSteps)), std::string::npos);
-  EXPECT_NE(help_text().find(std::to_string(kMostPressItems)), std::string::npos);
+  EXPECT_NE(help_text("F", "SIGHUP").find(std::to_string(kMostFrameSteps)), std::string::npos);
+  EXPECT_NE(help_text("F", "SIGHUP").find(std::to_string(kMostPressItems)), std::string::npos);
 }
 
 TEST(CommandLine, BadOptionsGiveOneLineNamingTheOption) {

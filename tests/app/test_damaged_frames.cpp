@@ -9,11 +9,11 @@
 #include <cstring>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "app/form1_definition.h"
 #include "app/unit1.h"
+#include "base/text_output.h"
 #include "platform/fake/fake_program_platform.h"
 #include "definition/form_definition_reader.h"
 
@@ -25,7 +25,7 @@ constexpr std::uint8_t kSpace = 0x20;
 // One program on its own fakes.
 struct ProgramRun {
   testing_support::FakeProgramPlatform platform;
-  std::ostringstream errors;
+  StringOutput errors;
   TApplication application{platform.error_box(), errors};
   std::unique_ptr<TForm1> form;
 

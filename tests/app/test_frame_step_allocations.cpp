@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -16,6 +15,7 @@
 #include "app/form1_definition.h"
 #include "app/picture_saver.h"
 #include "app/unit1.h"
+#include "base/text_output.h"
 #include "definition/form_definition_reader.h"
 #include "pixels/gif_recording.h"
 #include "pixels/png_screenshot.h"
@@ -41,7 +41,7 @@ namespace {
 
 TEST(FrameStep, AllocatesNothingOnceRunning) {
   testing_support::FakeProgramPlatform platform;
-  std::ostringstream errors;
+  StringOutput errors;
   TApplication application{platform.error_box(), errors};
   const StoredObject definition = read_form_definition(form1_definition());
   CommandLine options;
@@ -84,7 +84,7 @@ TEST(FrameStep, AllocatesNothingOnceRunning) {
 // kept: once the saver's buffers have been made, presses at the same size allocate nothing
 // (the saver's own thread is counted too; its writer here allocates nothing either).
 TEST(PictureKeys, APressAllocatesNothingOnceTheBuffersAreMade) {
-  std::ostream nowhere(nullptr);  // takes every line and keeps none
+  NullOutput nowhere;  // takes every line and keeps none
   // The writer waits while the gate is shut, so that the first burst fills every slot (on a
   // loaded machine a picture written at once would free its slot for the next press, and the
   // last slot would make its buffer only later, in a burst that is counted).

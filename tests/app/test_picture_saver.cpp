@@ -14,12 +14,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/errors.h"
+#include "base/text_output.h"
 
 namespace zarvel {
 namespace {
@@ -62,7 +62,7 @@ PictureWriter gated_writer(const std::shared_ptr<Gate>& gate) {
       };
 }
 
-std::vector<std::string> lines_of(const std::ostringstream& stream) {
+std::vector<std::string> lines_of(const StringOutput& stream) {
   std::istringstream lines(stream.str());
   std::vector<std::string> found;
   for (std::string line; std::getline(lines, line);) found.push_back(line);
@@ -71,8 +71,8 @@ std::vector<std::string> lines_of(const std::ostringstream& stream) {
 
 TEST(PictureSaver, ABurstIsWrittenInOrderAndWhatDoesNotFitIsSkippedWithOneLine) {
   const auto gate = std::make_shared<Gate>();
-  std::ostringstream output;
-  std::ostringstream errors;
+  StringOutput output;
+  StringOutput errors;
   PictureSaver saver(output, errors, gated_writer(gate));
   Surface frame(6, 4, PixelFormat::Rgb565);
   for (int press = 0; press < PictureSaver::kMostPictures; ++press) {
@@ -102,8 +102,8 @@ TEST(PictureSaver, ABurstIsWrittenInOrderAndWhatDoesNotFitIsSkippedWithOneLine) 
 TEST(PictureSaver, NotesComeBeforeTheirPicturesPathWhileTheRunGoesOn) {
   const auto gate = std::make_shared<Gate>();
   gate->let_through();
-  std::ostringstream output;
-  std::ostringstream errors;
+  StringOutput output;
+  StringOutput errors;
   PictureSaver saver(output, errors, gated_writer(gate));
   const Surface frame(6, 4, PixelFormat::Indexed8);
   ASSERT_TRUE(saver.save(frame, 1, 14));
@@ -121,8 +121,8 @@ TEST(PictureSaver, NotesComeBeforeTheirPicturesPathWhileTheRunGoesOn) {
 
 TEST(PictureSaver, TheEndWaitsABoundedTimeForAStuckWrite) {
   const auto gate = std::make_shared<Gate>();
-  std::ostringstream output;
-  std::ostringstream errors;
+  StringOutput output;
+  StringOutput errors;
   {
     PictureSaver saver(output, errors, gated_writer(gate));
     const Surface frame(2, 2, PixelFormat::Xrgb8888);

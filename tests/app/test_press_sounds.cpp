@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_output.h"
 #include "tests/app/form_test_support.h"
 
 namespace zarvel {
@@ -150,7 +151,7 @@ PressRun run_pressing(OpenResult result, std::uint32_t seed, const std::string& 
                       void (*press)(FakeKeyboard&, int) = press_by_script) {
   FakeProgramPlatform platform;
   platform.audio.set_open_result(result);
-  std::ostringstream errors;
+  StringOutput errors;
   TApplication application{platform.error_box(), errors};
   const StoredObject definition = read_form_definition(form1_definition());
   const std::filesystem::path trace = trace_path(name);

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "app/program.h"
 #include "app/unit1.h"
 #include "base/errors.h"
+#include "base/text_output.h"
 #include "definition/form_definition_reader.h"
 #include "platform/fake/fake_program_platform.h"
 #include "tests/app/form_test_support.h"
@@ -48,7 +48,7 @@ TEST(Program, RunsFramesAndEndsWithExitCodeZero) {
   options.frames = 3;
   const auto trace = temporary_file("trace");
   options.trace = trace.string();
-  std::ostringstream errors;
+  StringOutput errors;
   EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 0);
   EXPECT_EQ(errors.str(), "");
   EXPECT_TRUE(platform.box.shown.empty());
@@ -92,7 +92,7 @@ TEST(Program, APlatformThatDrivesTheLoopTurnByTurnGetsTheSameRun) {
     options.press_steps = {{3, 3}, {20, 25}};
     const auto trace = temporary_file("trace-" + std::to_string(i));
     options.trace = trace.string();
-    std::ostringstream errors;
+    StringOutput errors;
     EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 0) << errors.str();
     traces[i] = read_lines(trace);
     std::filesystem::remove(trace);
@@ -133,7 +133,7 @@ TEST(Program, StartUpErrorsEndWithExitCodeOneAndTheApplicationErrorBox) {
     SCOPED_TRACE(std::string(c.name));
     FakeProgramPlatform platform;
     c.arrange(platform);
-    std::ostringstream errors;
+    StringOutput errors;
     EXPECT_EQ(run_program(CommandLine{}, platform, c.definition, errors), 1);
     ASSERT_EQ(platform.box.shown.size(), 1u);
     EXPECT_EQ(platform.box.shown[0].caption, "Application Error");
@@ -181,8 +181,8 @@ TEST(Program, ThePictureKeysSaveTheFrameInThePicturesFolder) {
   CommandLine options;
   options.seed = 5;
   int waits = 0;
-  std::ostringstream errors;
-  std::ostringstream output;
+  StringOutput errors;
+  StringOutput output;
   bool reported_while_running = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   platform.fake_events().on_wait = [&] {
@@ -227,7 +227,7 @@ TEST(Program, ALostDisplaySavesTheFilesAndSaysWhyBeforeTheProcessEnds) {
   options.trace = trace.string();
   set_output(options, "--screenshot", shot.string());
   set_output(options, "--record", recording.string());
-  std::ostringstream errors;
+  StringOutput errors;
   int waits = 0;
   bool lost = false;
   platform.fake_events().on_wait = [&] {
@@ -263,7 +263,7 @@ TEST(Program, NoSoundOutputIsAbsorbedSilently) {
   CommandLine options;
   options.frames = 4;
   options.press_steps = {{2, 2}};
-  std::ostringstream errors;
+  StringOutput errors;
   EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 0);
   EXPECT_EQ(errors.str(), "");
   EXPECT_TRUE(platform.box.shown.empty());
@@ -278,7 +278,7 @@ TEST(Program, ASetUpErrorIsShownAndTheProgramRunsOnWithoutAPicture) {
   options.press_steps = {{2, 2}};
   const auto trace = temporary_file("trace");
   options.trace = trace.string();
-  std::ostringstream errors;
+  StringOutput errors;
   EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 0);
   ASSERT_EQ(platform.box.shown.size(), 1u);
   EXPECT_EQ(platform.box.shown[0].caption, "zarvel!");
@@ -319,7 +319,7 @@ TEST(Program, FilesThatCannotBeMadeEndTheProgramBeforeTheWindowOpens) {
     if (c.screenshot) set_output(options, "--screenshot", *c.screenshot);
     options.trace = c.trace;
     if (c.record) set_output(options, "--record", *c.record);
-    std::ostringstream errors;
+    StringOutput errors;
     EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 1);
     const std::string reason = c.named == "/" ? "Is a directory" : "No such file or directory";
     EXPECT_EQ(errors.str(), "zarvel: Cannot write " + c.named + ": " + reason + ".\n");
@@ -344,7 +344,7 @@ TEST(Program, WriteFailuresAreEachReportedWithTheirReason) {
     options.frames = 3;
     if (c.screenshot) set_output(options, "--screenshot", link.string());
     if (c.trace) options.trace = "/dev/full";
-    std::ostringstream errors;
+    StringOutput errors;
     EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 1);
     const std::string screenshot_line =
         "zarvel: Cannot write " + link.string() + ": No space left on device.\n";
@@ -365,7 +365,7 @@ TEST(Program, NoDrawnFrameLeavesNoScreenshotFile) {
   options.frames = 2;
   const auto shot = temporary_file("shot.png");
   set_output(options, "--screenshot", shot.string());
-  std::ostringstream errors;
+  StringOutput errors;
   EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 1);
   EXPECT_NE(errors.str().find("zarvel: No frame was drawn, so there is no screenshot for " +
                               shot.string() + ".\n"),
@@ -380,7 +380,7 @@ TEST(Program, AWholeRunKeepsItsScreenshot) {
   options.frames = 2;
   const auto shot = temporary_file("shot.png");
   set_output(options, "--screenshot", shot.string());
-  std::ostringstream errors;
+  StringOutput errors;
   EXPECT_EQ(run_program(options, platform, form1_definition(), errors), 0) << errors.str();
   EXPECT_GT(std::filesystem::file_size(shot), 0u);
   std::filesystem::remove(shot);

@@ -7,12 +7,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/form1_definition.h"
 #include "app/program.h"
 #include "app/window_memory.h"
+#include "base/text_output.h"
 #include "platform/fake/fake_program_platform.h"
 
 namespace zarvel {
@@ -54,7 +54,7 @@ class RememberedWindow : public ::testing::Test {
   fs::path folder_;
   fs::path file_;
   FakeProgramPlatform platform_;
-  std::ostringstream errors_;
+  StringOutput errors_;
 };
 
 TEST_F(RememberedWindow, TheStoredChoiceStartsTheWindowUnlessTheCommandLineSaysOtherwise) {

@@ -7,11 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/window_memory.h"
 #include "base/errors.h"
+#include "base/text_output.h"
 
 namespace zarvel {
 namespace {
@@ -105,7 +105,7 @@ TEST(WindowMemory, MalformedTextsNameTheLineAndWhatIsWrong) {
 
 TEST(WindowMemory, AMissingFileIsSilentAndAnUnusableOneIsOneLine) {
   TemporaryFolder folder;
-  std::ostringstream errors;
+  StringOutput errors;
   EXPECT_EQ(read_window_memory(folder.path() / "window.conf", errors), std::nullopt);
   EXPECT_EQ(errors.str(), "") << "a first start says nothing";
 
@@ -136,7 +136,7 @@ TEST(WindowMemory, AMissingFileIsSilentAndAnUnusableOneIsOneLine) {
       {at_limit, ""},
   };
   for (const Case& c : cases) {
-    std::ostringstream lines;
+    StringOutput lines;
     const std::optional<WindowChoice> read = read_window_memory(c.path, lines);
     if (c.reason.empty()) {
       EXPECT_EQ(read, (WindowChoice{2, false})) << c.path;
@@ -150,7 +150,7 @@ TEST(WindowMemory, AMissingFileIsSilentAndAnUnusableOneIsOneLine) {
   }
   if (::geteuid() != 0) {  // root reads any file
     fs::permissions(file, fs::perms::none);
-    std::ostringstream lines;
+    StringOutput lines;
     EXPECT_EQ(read_window_memory(file, lines), std::nullopt);
     EXPECT_EQ(lines.str(), "zarvel: ignoring the window's saved settings in " + file.string() +
                                ": Permission denied.\n");

@@ -1,12 +1,12 @@
 // The drawing surface's states, every set-up error with its box text, resize, loss and release.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/errors.h"
+#include "base/text_output.h"
 #include "display/dx_draw.h"
 #include "display/dx_image_list.h"
 #include "pixels/colors.h"
@@ -36,7 +36,7 @@ struct DrawFixture : ::testing::Test {
   RecordingListener listener;  // outlives the surface, which tells it of its end
   TDXDraw draw{display, text, 96};
   RecordingErrorBox box;
-  std::ostringstream errors;
+  StringOutput errors;
   TApplication application{box, errors};
 
   void SetUp() override {
@@ -111,7 +111,7 @@ TEST_F(DrawFixture, EachFailingSetUpStepShowsItsErrorAndLeavesTheSurfaceFailed) 
     } catch (const Exception& error) {
       EXPECT_EQ(error.class_name(), row.class_name);
       RecordingErrorBox row_box;
-      std::ostringstream row_errors;
+      StringOutput row_errors;
       TApplication app{row_box, row_errors};
       app.Title = "zarvel!";
       app.ProgramName = "zarvel";

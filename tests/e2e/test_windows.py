@@ -265,10 +265,23 @@ class HeadlessTest(unittest.TestCase):
         self.assertGreater(compared, 4096, "too little sound was written to compare")
         self.assertEqual(audio[:compared], expected[:compared])
 
-    def test_version_and_a_bad_option(self):
+    def test_help_version_and_a_bad_option(self):
         version = WINE.command([WINE.wine, EXE, "--version"])
         self.assertEqual(version.exit_code, 0)
         self.assertEqual(version.stdout, harness.run(["--version"]).stdout)
+        # The help is the desktop's but for where the window's choices are kept and what
+        # stops a run: Windows' folder and console keys, not XDG's and signals.
+        help = WINE.command([WINE.wine, EXE, "--help"])
+        self.assertEqual(help.exit_code, 0, help.stderr)
+        self.assertIn("\n%APPDATA%\\zarvel\\window.conf.\n", help.stdout)
+        windows_stops = "Ctrl-C, Ctrl-Break or the console's close"
+        self.assertIn(windows_stops, help.stdout)
+        self.assertNotIn("XDG", help.stdout)
+        self.assertNotIn("SIG", help.stdout)
+        linux_place = "$XDG_CONFIG_HOME/zarvel/window.conf (~/.config/zarvel/window.conf)"
+        self.assertEqual(help.stdout.replace("%APPDATA%\\zarvel\\window.conf", linux_place)
+                         .replace(windows_stops, "SIGINT, SIGTERM or SIGHUP"),
+                         harness.run(["--help"]).stdout)
         bad = WINE.command([WINE.wine, EXE, "--bpp", "7"])
         self.assertEqual(bad.exit_code, 2)
         self.assertEqual(len(bad.stderr.strip().splitlines()), 1, bad.stderr)

@@ -2,10 +2,10 @@
 // a wait; what a platform that cannot block (a browser page) calls once a display refresh.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
+#include "base/text_output.h"
 #include "platform/fake/fake_events.h"
 #include "shell/application.h"
 
@@ -38,7 +38,7 @@ struct TurnFixture : ::testing::Test {
   FakeClock clock{1000};
   FakeEventSource events{clock};
   RecordingErrorBox box;
-  std::ostringstream errors;
+  StringOutput errors;
   TApplication application{box, errors};
   RecordingWindow window;
   CountingIdle idle;

@@ -2,9 +2,9 @@
 // sleeps for the time left instead of spinning.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <vector>
 
+#include "base/text_output.h"
 #include "platform/fake/fake_events.h"
 #include "shell/application.h"
 #include "shell/dx_timer.h"
@@ -15,7 +15,7 @@ namespace {
 struct TimerFixture : ::testing::Test {
   FakeClock clock{1000};
   RecordingErrorBox box;
-  std::ostringstream errors;
+  StringOutput errors;
   TApplication application{box, errors};
   TDXTimer timer{application, clock};
   std::vector<std::int32_t> lag_counts;

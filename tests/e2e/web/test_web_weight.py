@@ -13,10 +13,9 @@ after the first, only the parts that changed, from the one ImageData.
     python3 tests/e2e/web/test_web_weight.py [--web-build build-web]
     (or: ctest --test-dir build -L web)
 
-The weight's goal, 300 KB, is not met yet (the program's own code, its C++ library's streams and
-its stored definition are most of what is left): that test is an expected failure, so that the
-build that meets it is told to make it a plain one, and the weight this build reaches is held
-as a hard ceiling beside it. The timings are printed against their goals (first frame at most
+The weight is asserted against its goal, 300 KB, and against a ceiling a little above what a
+visit fetches now, so that what the page has shed stays shed (the stored sounds, which do not
+compress, are a fifth of it). The timings are printed against their goals (first frame at most
 1.2 x the hello's, work a second at most 1.1 x the plain page's) and asserted only against a
 wide ceiling, TIMING_CEILING x the peer's, that a machine's load does not reach but a page that
 waits or spins in its frames does. Without the browser build the test exits with status 77,
@@ -41,7 +40,7 @@ root = os.path.dirname(os.path.dirname(os.path.dirname(here)))
 web_build = os.environ.get("ZARVEL_WEB_BUILD") or os.path.join(root, "build-web")
 SKIPPED = 77
 LIMIT = 300_000              # bytes, gzipped, everything the page loads: the goal
-CEILING = 450_000            # bytes, gzipped: what a visit fetches now (442,424), with a little room
+CEILING = 298_000            # bytes, gzipped: what a visit fetches now (295,816), with a little room
 FIRST_FRAME_GOAL = 1.2       # x the SDL2 hello page's first frame
 WORK_GOAL = 1.1              # x the putImageData page's work a second
 TIMING_CEILING = 4.0         # x the peer's: the timings fail only beyond it
@@ -209,7 +208,7 @@ class ThePageBesideItsPeers(unittest.TestCase):
     def loaded(self):
         """What the page loaded, as one line, once it is known to hold the page's own files."""
         names = [file for file, _ in self.files["zarvel"]]
-        for expected in ("zarvel.html", "zarvel.js", "zarvel.wasm", "zarvel.data", "sw.js",
+        for expected in ("zarvel.html", "zarvel.js", "zarvel.wasm", "sw.js",
                          "zarvel.webmanifest", "icons/zarvel-192.png"):
             self.assertIn(expected, names, "the page did not load its own file")
         return ", ".join(f"{file} {gzipped_size(path)}" for file, path in self.files["zarvel"])
@@ -218,9 +217,6 @@ class ThePageBesideItsPeers(unittest.TestCase):
         loaded = self.loaded()
         self.assertLessEqual(self.weight("zarvel"), CEILING, "the page grew: " + loaded)
 
-    # Not met yet: the program's code, its C++ library's streams and its stored definition are
-    # most of what is left. The build that meets it must drop this line.
-    @unittest.expectedFailure
     def test_everything_the_page_loads_weighs_at_most_300_kb_gzipped(self):
         loaded = self.loaded()
         self.assertLessEqual(self.weight("zarvel"), LIMIT, "the page loads more than 300 KB gzipped: " + loaded)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/user_config_folder.h"
+#include "platform/program_platform.h"
 
 namespace zarvel {
 namespace {
@@ -28,6 +29,12 @@ TEST(UserConfigFolder, FollowsXdgAndNeverARelativePath) {
         << (c.xdg_config_home ? c.xdg_config_home : "(unset)") << " "
         << (c.home ? c.home : "(unset)");
   }
+}
+
+// --help names the same two places, as a user finds them.
+TEST(UserConfigFolder, TheHelpNamesItInXdgsTerms) {
+  EXPECT_EQ(settings_file_for_help("zarvel", "window.conf"),
+            "$XDG_CONFIG_HOME/zarvel/window.conf (~/.config/zarvel/window.conf)");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -132,60 +132,35 @@ TEST(UserDirsText, OnlyTheValuesTheFileAllows) {
   }
 }
 
-// What read_user_dirs makes of whatever is at the path: a regular file of at most the limit
-// (through a link too) is read; anything else is ignored with its reason, at once.
-TEST_F(PictureFolder, UserDirsIsReadBoundedAndNeverBlocks) {
+// What read_user_dirs makes of whatever is at the path (the bounded read itself is
+// base/small_file.h's, tested in tests/base): the text, or the reason it was ignored.
+TEST_F(PictureFolder, UserDirsIsReadBoundedAndEachIgnoredOneSaysWhy) {
   const fs::path path = home / ".config" / "user-dirs.dirs";
   const std::string line = "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n";
-  const auto with_size = [&](std::size_t size) {
-    return [&, size] {
-      std::string text = line;
-      text.resize(size, '#');
-      std::ofstream(path, std::ios::binary) << text;
-    };
-  };
   struct Case {
     std::string name;
     std::function<void()> make;
-    std::optional<std::size_t> size;  // of the text read; nothing when ignored or missing
+    std::optional<std::string> text;  // nothing when ignored or missing
     std::string because;              // what the reason says, empty for none
   };
   const Case cases[] = {
       {"missing", [] {}, std::nullopt, ""},
-      {"a folder's missing parent", [&] { fs::remove_all(home / ".config"); }, std::nullopt, ""},
-      {"at the limit", with_size(kMostUserDirsBytes), kMostUserDirsBytes, ""},
-      {"one byte over the limit", with_size(kMostUserDirsBytes + 1), std::nullopt,
+      {"a regular file", [&] { std::ofstream(path) << line; }, line, ""},
+      {"one byte over the limit",
+       [&] { std::ofstream(path) << std::string(kMostUserDirsBytes + 1, '#'); }, std::nullopt,
        "it is larger than 16 KiB"},
-      {"200 MB on one line",
-       [&] {
-         std::ofstream(path) << line;
-         fs::resize_file(path, 200'000'000);  // sparse: made at once
-       },
-       std::nullopt, "it is larger than 16 KiB"},
-      {"a link to a regular file",
-       [&] {
-         std::ofstream(home / "dirs") << line;
-         fs::create_symlink(home / "dirs", path);
-       },
-       line.size(), ""},
-      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", path); }, std::nullopt,
-       "it is not a regular file"},
       {"a FIFO without a writer", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, std::nullopt,
        "it is not a regular file"},
-      {"a folder", [&] { fs::create_directory(path); }, std::nullopt, "it is not a regular file"},
       {"a link to itself", [&] { fs::create_symlink(path, path); }, std::nullopt,
        "Too many levels of symbolic links"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(home / ".config");
-    fs::remove(home / "dirs");
     fs::create_directories(home / ".config");
     c.make();
-    const auto started = std::chrono::steady_clock::now();
     const UserDirsText read = read_user_dirs(path);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
-    EXPECT_EQ(read.text ? std::optional(read.text->size()) : std::nullopt, c.size);
+    EXPECT_EQ(read.text, c.text);
     if (c.because.empty()) {
       EXPECT_EQ(read.ignored_because, "");
     } else {
