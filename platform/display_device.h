@@ -2,7 +2,7 @@
 // how a finished back surface reaches the screen, and how the screen's loss shows. The SDL
 // window implements it through one of two present paths, chosen once for the window: a renderer
 // with a streaming texture, or the window's own framebuffer where OpenGL is only a software
-// rasteriser or missing. The browser's canvas presents through a renderer; the headless run
+// rasteriser or missing. The browser's canvas puts its changed parts on its 2D context; the headless run
 // keeps its back surface off-screen; the fake display for tests can fail any step and lose the
 // screen.
 #pragma once

@@ -1,6 +1,6 @@
 // Presenting through an SDL renderer and one streaming texture of the back surface's size: the
 // desktop window's path on real graphics hardware and wherever the user names a render driver
-// (SDL_RENDER_DRIVER), and the browser canvas's only one. A 32-bit back surface goes into the
+// (SDL_RENDER_DRIVER). A 32-bit back surface goes into the
 // texture as it is; any other is converted to 32-bit words. SDL's types appear here only as
 // forward declarations.
 #pragma once
@@ -19,14 +19,13 @@ namespace zarvel {
 enum class RendererKind : std::uint8_t {
   // An accelerated one that waits for the vertical blank, else SDL's software renderer.
   AcceleratedElseSoftware,
-  // Only SDL's software renderer: in a page it draws into a 2D canvas, whose pixels read back
-  // exactly (a WebGL canvas reads back blank once presented).
+  // Only SDL's software renderer.
   Software,
 };
 
 class RendererPresenter final : public WindowPresenter {
  public:
-  // Who calls: make_window_presenter, once the window is made, and the browser's canvas. The
+  // Who calls: make_window_presenter, once the window is made. The
   // renderer itself is made by the set-up's CreateDevice step.
   explicit RendererPresenter(SDL_Window* window,
                              RendererKind kind = RendererKind::AcceleratedElseSoftware)

@@ -2,7 +2,7 @@
 // once for the window by make_window_presenter (platform/sdl/sdl_present_path.h), each a
 // class of its own: an SDL renderer with one streaming texture (sdl_renderer_presenter.h), or
 // the window's own framebuffer (platform/sdl/sdl_window_framebuffer.h); the browser's canvas
-// always presents through the renderer. The window asks its presenter for the surface's set-up
+// has its own (platform/web/web_canvas_image.h). The window asks its presenter for the surface's set-up
 // steps, composes each frame with draw, paces it, and shows it.
 #pragma once
 

@@ -8,8 +8,8 @@
 
 #include "base/errors.h"
 #include "pixels/colors.h"
-#include "platform/sdl/sdl_renderer_presenter.h"
 #include "platform/sdl/sdl_window_events.h"
+#include "platform/web/web_canvas_image.h"
 
 namespace zarvel {
 
@@ -17,8 +17,10 @@ struct WebCanvas::State {
   // What the canvas shows around the back surface: the colour of the last fill.
   Rgb background = clBtnFace;
   SDL_Window* window = nullptr;
-  // Made with the window, which it draws in.
-  std::optional<RendererPresenter> presenter;
+  // Made with the window, the canvas's size.
+  std::optional<CanvasImage> image;
+  // Set up (by the set-up's steps) and not released: presents show frames.
+  bool set_up = false;
   // Whether the application was last told that the canvas is in front (it starts active).
   bool told_in_front = true;
 };
@@ -37,10 +39,10 @@ WebCanvas::WebCanvas(const WindowSettings& settings, int width, int height)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw EOSError("Cannot make the window: " + reason);
   }
-  state_->presenter.emplace(state_->window, RendererKind::Software);
+  state_->image.emplace(width, height);
 }
 
-// The presenter lets go of its renderer; the window stays.
+// The window stays, and the canvas keeps its last frame.
 WebCanvas::~WebCanvas() = default;
 
 // The page is in front while it is shown and has the focus: a hidden page (another tab, a
@@ -70,28 +72,31 @@ std::optional<WindowEvent> WebCanvas::wait(std::optional<std::uint32_t>) { retur
 // the same as a headless run's.
 PixelFormat WebCanvas::screen_format() const { return PixelFormat::Xrgb8888; }
 
-bool WebCanvas::perform(DisplaySetupStep step, int width, int height) {
-  return state_->presenter->perform(step, width, height);
+// The canvas has all that the set-up's steps make (a 2D canvas is always there and always
+// takes the back surface): each step succeeds, as a headless run's do.
+bool WebCanvas::perform(DisplaySetupStep step, int, int) {
+  if (step == DisplaySetupStep::CreateDevice) state_->set_up = true;
+  return true;
 }
 
-void WebCanvas::release() { state_->presenter->release(); }
+void WebCanvas::release() { state_->set_up = false; }
 
 // Never waits, asked or not: the frame step runs in an animation frame, one a display refresh,
 // and the browser shows the canvas at the next refresh. The canvas's pixels are the surface's
 // (the page scales the canvas itself), so a frame is shown at scale 1; only what changed is
-// uploaded into the texture.
+// converted and put on the canvas.
 int WebCanvas::present(const Surface& back, int x, int y, VerticalBlank, const Damage& changed) {
   State& s = *state_;
-  if (!s.presenter->draw(back, x, y, 1, s.background, changed)) return 0;
-  s.presenter->show();
+  if (!s.set_up) return 0;
+  s.image->show(back, x, y, s.background, changed);
   return 1;
 }
 
-// Shown with the next present while there is a renderer; at once, on the canvas itself, while
-// there is none (the set-up failed or the surface was released).
+// Shown with the next present while set up (the background is part of the frame); at once
+// while not (before the set-up, or once the surface was released).
 void WebCanvas::fill_background(Rgb color) {
   state_->background = color;
-  state_->presenter->fill(color);
+  if (!state_->set_up) state_->image->fill(color);
 }
 
 bool WebCanvas::main_window_in_front() const {

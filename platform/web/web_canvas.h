@@ -1,8 +1,9 @@
-// The main window in a browser page: the page's canvas, through SDL's browser video driver. It
-// is the drawing control's size from the start and stays so (a page has no window frame to drag),
-// shows the back surface through the shared renderer presenter on SDL's software renderer (a 2D
-// canvas, whose pixels read back exactly) and never waits in its present: the page's animation frame, which drives the message
-// loop one turn at a time, is the vertical blank. No SDL type appears here.
+// The main window in a browser page: the page's canvas, through SDL's browser video driver for
+// its events. It is the drawing control's size from the start and stays so (a page has no window
+// frame to drag), shows the back surface on the canvas's 2D context itself (CanvasImage: only what
+// changed is converted and put; its pixels read back exactly) and never waits in its present:
+// the page's animation frame, which drives the message loop one turn at a time, is the vertical
+// blank. No SDL type appears here.
 #pragma once
 
 #include <memory>

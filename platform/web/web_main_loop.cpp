@@ -41,6 +41,10 @@ EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* argument) {
 void run_in_animation_frames(MessageLoop& loop) {
   emscripten_set_visibilitychange_callback(&loop, EM_FALSE, on_visibility_change);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &loop, EM_FALSE, on_blur);
+  // The first turn at once, as the desktop's loop starts: its frame reaches the canvas now,
+  // not an animation frame later (the browser shows it with its next refresh either way). An
+  // end it reaches is left to the first animation frame's turn.
+  if (!loop.ended()) loop.turn();
   // A frame rate of 0 is the browser's own (requestAnimationFrame); simulating an endless loop
   // leaves main() here, by a JavaScript exception, instead of returning.
   emscripten_set_main_loop_arg(run_one_turn, &loop, 0, 1);

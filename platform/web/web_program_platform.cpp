@@ -54,6 +54,7 @@ class WebProgramPlatform final : public SdlProgramPlatform {
                            make_web_keyboard),
         width_(width),
         height_(height) {
+    use_the_pages_audio_context();
     start_sound_on_finger_lift();
   }
 

@@ -1,4 +1,4 @@
-// Web Audio's start on a finger's lift.
+// Web Audio's context: the page's own, and its start on a finger's lift.
 #include "platform/web/web_sound_start.h"
 
 #include <emscripten.h>
@@ -20,6 +20,20 @@ EM_BOOL on_touch_end(int, const EmscriptenTouchEvent*, void*) {
 }
 
 }  // namespace
+
+// SDL makes a context only where Module['SDL2'].audioContext is not set yet; where it makes one
+// it also hands it to emscripten's autoResumeAudioContext, which this does for the page's.
+void use_the_pages_audio_context() {
+  EM_ASM({
+    var context = window['zarvelAudioContext'];
+    if (!context) return;
+    if (!Module['SDL2']) Module['SDL2'] = {};
+    var sdl = Module['SDL2'];
+    if (sdl.audioContext) return;
+    sdl.audioContext = context;
+    autoResumeAudioContext(context);
+  });
+}
 
 void start_sound_on_finger_lift() {
   emscripten_set_touchend_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, on_touch_end);

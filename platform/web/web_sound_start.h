@@ -1,4 +1,4 @@
-// Web Audio's start on a finger's lift.
+// Web Audio's context: the page's own, and its start on a finger's lift.
 #pragma once
 
 namespace zarvel {
@@ -8,5 +8,12 @@ namespace zarvel {
 // button going down, or a finger lifted. SDL resumes the context when a key, a button or a
 // finger goes down, which for a finger is too soon (a touchstart is no such gesture).
 void start_sound_on_finger_lift();
+
+// SDL's sound output plays into the AudioContext the page made at its start
+// (window.zarvelAudioContext), when there is one, instead of making its own when it opens: the
+// browser takes a few milliseconds to make one, which the page spends while it waits for the
+// program's files, not before the first frame. The context is resumed by a key or a button
+// going down, as SDL resumes its own. Call before the sound output opens.
+void use_the_pages_audio_context();
 
 }  // namespace zarvel

@@ -7,7 +7,8 @@ emscripten, libraries and flags, which opens the sound output at its start as th
 (peers/sdl-hello.html; shown without it too); and the work it costs a second against a
 plain page that puts the same canvas with putImageData on every animation frame
 (peers/put-image-data.html). Each timing is the median of nine loads, the three pages taking
-turns. Every figure is printed, the peers' beside ours.
+turns. Every figure is printed, the peers' beside ours. And what a frame puts on the canvas:
+after the first, only the parts that changed, from the one ImageData.
 
     python3 tests/e2e/web/test_web_weight.py [--web-build build-web]
     (or: ctest --test-dir build -L web)
@@ -227,6 +228,48 @@ class ThePageBesideItsPeers(unittest.TestCase):
     def test_a_second_of_running_costs_within_the_ceiling_of_putting_the_canvas(self):
         ratio = self.work_ratio()
         self.assertLessEqual(ratio, TIMING_CEILING, f"a second costs {ratio:.2f} x the putImageData page's")
+
+
+# Run in the page before its own scripts: every putImageData of each animation frame (its
+# ImageData and the pixels it names: all of the image, or the dirty rectangle's).
+NOTE_PUTS = r"""
+(() => {
+  const puts = window.zarvelPuts = { frames: [], images: [] };
+  let frame = [];
+  const requestAnimationFrame = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = function (callback) {
+    return requestAnimationFrame(function (at) {
+      frame = [];
+      puts.frames.push(frame);
+      return callback(at);
+    });
+  };
+  const putImageData = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, ...dirty) {
+    if (!puts.images.includes(image)) puts.images.push(image);
+    frame.push(dirty.length === 4 ? dirty[2] * dirty[3] : image.width * image.height);
+    return putImageData.apply(this, arguments);
+  };
+})();
+"""
+
+
+class TheCanvasUpload(unittest.TestCase):
+    """What a frame costs to put on the canvas: only what changed, from one ImageData."""
+
+    def test_a_frame_puts_only_what_changed_from_one_image(self):
+        with PageServer(os.path.join(web_build, "site")) as server, Browser() as browser:
+            page = browser.open(server.url("zarvel.html?seed=1&frames=120"), before_load=NOTE_PUTS)
+            self.assertEqual(page.wait_for_run_end(timeout=30)["exitCode"], 0)
+            puts = page.evaluate("({ frames: window.zarvelPuts.frames.map(f => f.reduce((a, b) => a + b, 0)),"
+                                 " images: window.zarvelPuts.images.length })")
+        drawn = [pixels for pixels in puts["frames"] if pixels > 0]
+        self.assertGreaterEqual(len(drawn), 100, "the page drew too few frames to tell")
+        self.assertEqual(puts["images"], 1, "a new ImageData was made after the first")
+        # The fists' old and new places, the title and the caption: a part of the canvas each
+        # frame, never all of it again (a repaint would, and none comes here).
+        whole = [pixels for pixels in drawn[1:] if pixels >= 276 * 90]
+        self.assertEqual(whole, [], f"{len(whole)} of {len(drawn) - 1} frames put the whole canvas again")
 
 
 def main():
