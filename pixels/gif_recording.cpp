@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "pixels/damage.h"
 #include "pixels/gif_lzw.h"
 #include "pixels/output_file.h"
 #include "pixels/scaling.h"
@@ -81,32 +82,13 @@ struct ColorSet {
   }
 };
 
-// The rectangle of a frame's pixels that differ from another's; empty when none do.
+// A rectangle of the recording; empty when it holds no pixel.
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
   bool empty() const { return right <= left || bottom <= top; }
   int width() const { return right - left; }
   int height() const { return bottom - top; }
 };
-
-Box changed_box(const std::uint32_t* a, const std::uint32_t* b, int width, int height) {
-  Box box{width, height, 0, 0};
-  const auto length = static_cast<std::size_t>(width);
-  for (int y = 0; y < height; ++y) {
-    const std::uint32_t* row_a = a + static_cast<std::size_t>(y) * length;
-    const std::uint32_t* row_b = b + static_cast<std::size_t>(y) * length;
-    if (std::memcmp(row_a, row_b, length * 4) == 0) continue;
-    int first = 0;
-    while (row_a[first] == row_b[first]) ++first;
-    int last = width - 1;
-    while (row_a[last] == row_b[last]) --last;
-    box.left = std::min(box.left, first);
-    box.right = std::max(box.right, last + 1);
-    box.top = std::min(box.top, y);
-    box.bottom = y + 1;
-  }
-  return box.empty() ? Box{} : box;
-}
 
 int bits_for(int color_count) {
   int bits = 1;
@@ -133,29 +115,25 @@ struct GifPalette {
   }
 };
 
-// A picture of the recording's size, as the file shows it: 0x00RRGGBB words.
+// A picture of the recording's size: 0x00RRGGBB words, as the frame shows it (before any
+// reduction to the fixed palette).
 struct Picture {
   std::vector<std::uint32_t> words;
   ColorSet colors;    // every colour it shows (and perhaps some it no longer does)
   bool exact = true;  // its own colours, not reduced to the fixed palette
   std::uint64_t shown_cs = 0;  // from the first frame on, rounded to hundredths
-  // What changed from the picture numbered `before` (`box`, and the colours that the pixels
-  // changed to, in `changed`), when `changes_known`: the frame is written from them when that
-  // is what the file shows then.
-  std::uint64_t number = 0;
-  std::uint64_t before = 0;
-  bool changes_known = false;
-  Box box;
-  ColorSet changed;
+  Box dirty;  // outside it, the picture is what the file shows so far
 };
 
 }  // namespace
 
-// Each picture is kept as the words it shows. A frame is written as the rectangle of pixels
-// that differ from what the file shows so far, left in place for the next ("do not dispose");
-// inside it the pixels that do not change are the transparent index, which costs the encoder
-// next to nothing. Its colours are the file's one palette (the first frame's colours and a
-// transparent index) where that holds them, else a palette of its own.
+// The picture held is kept as the words it shows, and so is what the file shows so far. A new
+// frame is converted and compared only where the frame step says it changed (the damage): the
+// rest is the picture before. A frame is written as the rectangle of pixels that differ from
+// what the file shows so far, left in place for the next ("do not dispose"); inside it the
+// pixels that do not change may take the transparent index, which costs the encoder next to
+// nothing. Its colours are the file's one palette (the first frame's colours and a transparent
+// index) where that holds them, else a palette of its own.
 struct GifRecording::State {
   explicit State(std::string path) : file(std::move(path)) {
     for (int red = 0; red < kRedLevels; ++red) {
@@ -179,23 +157,29 @@ struct GifRecording::State {
   std::uint64_t elapsed_ms = 0;  // since the first frame
   std::uint32_t last_now = 0;
   Picture held;  // the last frame, waiting for its delay
-  Picture next;
-  std::vector<std::uint32_t> shown;   // what the frames written so far show together
-  std::vector<std::uint16_t> indices;  // the pixels of the frame being written (gif_lzw.h)
+  std::vector<std::uint32_t> incoming;  // a new frame's words, where it may have changed
+  std::vector<std::uint32_t> reduced;   // a picture reduced to the fixed palette, where written
+  std::vector<std::uint32_t> shown;     // what the frames written so far show together
+  bool shown_exact = true;              // whether they were written in their own colours
+  std::vector<std::uint16_t> indices;   // the pixels of the frame being written (gif_lzw.h)
   std::vector<std::uint8_t> code_data;  // and their codes
   GifLzw lzw;
   bool holding = false;
   bool header_written = false;
-  int scale = 1;                      // the frame's, as it is shown
-  std::vector<std::byte> row;         // one row of the frame as shown, as 0x00RRGGBB words
-  std::vector<std::byte> source_row;  // one row of the frame itself, when it is scaled
+  int scale = 1;  // the frame's, as it is shown
+  // The last frame's size and scale: the damage says what changed only when they stay.
+  int frame_width = -1;
+  int frame_height = -1;
+  int frame_scale = 0;
+  std::array<Box, Damage::kCapacity> areas{};  // where the new frame may differ, recording size
+  std::size_t area_count = 0;
+  std::vector<std::byte> source_row;  // part of a row of the frame itself, when it is scaled
   std::array<std::uint32_t, kMostColors> fixed_colors{};
   ColorSet global;              // the file's own palette
   int global_transparent = -1;  // its transparent index, if it has room for one
   int global_bits = 1;
-  ColorSet changed;             // the colours a frame being written changes to
-  std::uint64_t pictures = 0;      // numbered as they come
-  std::uint64_t shown_number = 0;  // the picture the file shows so far (0: none)
+  ColorSet changed_colors;  // the colours a frame being written changes to
+  ColorSet counted;  // the colours of a picture, being counted
   GifPalette palette;
   bool finished = false;
   // Why writing stopped: the errno of a failed write, or else a message of giflib's.
@@ -232,22 +216,22 @@ struct GifRecording::State {
   }
 
   // The encoder and the pictures at the first frame, which gives the size.
-  bool start(int frame_width, int frame_height) {
+  bool start(int frame_width_shown, int frame_height_shown) {
     int code = 0;
     gif = EGifOpen(this, &State::write_bytes, &code);
     if (gif == nullptr) {
       note_gif_error(code);
       return false;
     }
-    width = frame_width;
-    height = frame_height;
+    width = frame_width_shown;
+    height = frame_height_shown;
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    held.words.resize(pixels);
-    next.words.resize(pixels);
-    // No picture's word has a high byte: the first frame differs from this everywhere.
+    // No picture's word has a high byte: the first frame differs from these everywhere.
+    held.words.assign(pixels, kEmptySlot);
+    held.colors.clear();
     shown.assign(pixels, kEmptySlot);
+    incoming.resize(pixels);
     indices.resize(pixels);
-    row.resize(static_cast<std::size_t>(width) * 4);
     return true;
   }
 
@@ -276,100 +260,152 @@ struct GifRecording::State {
     return true;
   }
 
-  // Row y of the frame as shown (each pixel a `scale` x `scale` block) as 0x00RRGGBB words,
-  // the recording's width of them: black past the frame's right edge and below its bottom.
-  const std::uint32_t* frame_row(const Surface& frame, int y) {
-    const int shown_width = frame.width() * scale;
-    const std::size_t needed = static_cast<std::size_t>(std::max(width, shown_width)) * 4;
-    if (row.size() < needed) row.resize(needed);
-    auto* words = reinterpret_cast<std::uint32_t*>(row.data());
-    if (y / scale < frame.height()) {
-      if (scale == 1) {
-        convert_rows_to_xrgb8888(frame, y, 1, row.data(), frame.width() * 4);
-      } else {
-        const std::size_t source_bytes = static_cast<std::size_t>(frame.width()) * 4;
-        if (source_row.size() < source_bytes) source_row.resize(source_bytes);
-        convert_rows_to_xrgb8888(frame, y / scale, 1, source_row.data(), frame.width() * 4);
-        blow_up_row(source_row.data(), 4, scale, 0, std::min(width, shown_width), row.data());
-      }
-      if (shown_width < width) std::fill(words + shown_width, words + width, 0u);
-    } else {
-      std::fill(words, words + width, 0u);
-    }
-    return words;
-  }
-
-  // The frame as shown, in the recording's size, its words only (no high byte).
-  void take_words(const Surface& frame, Picture& out) {
-    const auto length = static_cast<std::size_t>(width);
-    if (scale == 1 && frame.width() == width && frame.height() == height) {
-      // The usual frame, of the recording's own size: converted in one go.
-      convert_rows_to_xrgb8888(frame, 0, height, reinterpret_cast<std::byte*>(out.words.data()),
-                               width * 4);
-      if (frame.format() == PixelFormat::Xrgb8888) {
-        for (std::uint32_t& word : out.words) word &= 0x00FFFFFFu;
-      }
+  // Where the new frame may differ from the picture held, in the recording's size: the
+  // damage's rectangles blown up by the scale, or everything when the damage does not say
+  // (a first frame, a damage of another size, a frame of another size or scale).
+  void find_areas(const Surface& frame, const Damage* damage) {
+    const bool same = damage != nullptr && holding && frame.width() == frame_width &&
+                      frame.height() == frame_height && scale == frame_scale &&
+                      damage->width() == frame.width() && damage->height() == frame.height() &&
+                      !damage->whole();
+    frame_width = frame.width();
+    frame_height = frame.height();
+    frame_scale = scale;
+    area_count = 0;
+    if (!same) {
+      areas[area_count++] = Box{0, 0, width, height};
       return;
     }
-    for (int y = 0; y < height; ++y) {
-      std::uint32_t* to = out.words.data() + static_cast<std::size_t>(y) * length;
-      // Within a block of rows every row shows the same pixels: those after the first are copied.
-      if (y % scale != 0) {
-        std::copy_n(to - length, length, to);
+    for (const Rect& rect : damage->rects()) {
+      Box box{std::max(rect.left, 0) * scale, std::max(rect.top, 0) * scale,
+              std::min((rect.left + rect.width) * scale, width),
+              std::min((rect.top + rect.height) * scale, height)};
+      if (!box.empty()) areas[area_count++] = box;
+    }
+  }
+
+  // The frame as shown (each pixel a `scale` x `scale` block, black past its right edge and
+  // below its bottom) into `incoming`, in the box.
+  void take_words(const Surface& frame, const Box& box) {
+    const auto length = static_cast<std::size_t>(width);
+    const int shown_width = frame.width() * scale;
+    const int shown_height = frame.height() * scale;
+    const int right = std::min(box.right, shown_width);
+    const int bottom = std::min(box.bottom, shown_height);
+    std::uint32_t* base = incoming.data();
+    if (scale == 1 && box.left < right && box.top < bottom) {
+      convert_rect_to_xrgb8888(frame, Rect{box.left, box.top, right - box.left, bottom - box.top},
+                               reinterpret_cast<std::byte*>(base + box.top * length + box.left),
+                               width * 4);
+    }
+    for (int y = box.top; y < box.bottom; ++y) {
+      std::uint32_t* to = base + static_cast<std::size_t>(y) * length;
+      if (y >= bottom || box.left >= right) {
+        std::fill(to + box.left, to + box.right, 0u);
         continue;
       }
-      const std::uint32_t* words = frame_row(frame, y);
-      for (std::size_t x = 0; x < length; ++x) to[x] = words[x] & 0x00FFFFFFu;
-    }
-  }
-
-  // Whether the picture has at most 256 colours, shown exactly, or else is reduced to the fixed
-  // palette. Where the picture before was exact, its colours and those of the pixels that
-  // changed since are enough to know that the picture is; only when they are more than 256 are
-  // the picture's own colours counted.
-  void classify(Picture& out, const Picture* before) {
-    out.exact = true;
-    out.changes_known = false;
-    if (before != nullptr) {
-      out.box = changed_box(out.words.data(), before->words.data(), width, height);
-      out.changed.clear();
-      out.changes_known = collect_changed(out, *before, out.box, out.changed);
-      out.before = before->number;
-      if (out.changes_known && before->exact) {
-        out.colors = before->colors;
-        bool fits = true;
-        for (int i = 0; i < out.changed.count && fits; ++i) {
-          fits = out.colors.add(out.changed.colors[static_cast<std::size_t>(i)]) >= 0;
+      if (scale > 1) {
+        // Within a block of rows every row shows the same pixels: those after the first are
+        // copied.
+        if (y > box.top && y % scale != 0) {
+          std::copy(to - length + box.left, to - length + right, to + box.left);
+        } else {
+          const int first = box.left / scale;
+          const int last = (right - 1) / scale;
+          const std::size_t bytes = static_cast<std::size_t>(last - first + 1) * 4;
+          if (source_row.size() < bytes) source_row.resize(bytes);
+          convert_rect_to_xrgb8888(frame, Rect{first, y / scale, last - first + 1, 1},
+                                   source_row.data(), static_cast<int>(bytes));
+          blow_up_row(source_row.data(), 4, scale, box.left - first * scale, right - box.left,
+                      reinterpret_cast<std::byte*>(to + box.left));
         }
-        if (fits) return;
       }
-    }
-    out.colors.clear();
-    if (add_colors(out, Box{0, 0, width, height})) return;
-    // Each channel to its nearest level of the fixed palette.
-    out.exact = false;
-    out.changes_known = false;
-    for (std::uint32_t& color : out.words) {
-      const int red = nearest_level((color >> 16) & 0xFF, kRedLevels);
-      const int green = nearest_level((color >> 8) & 0xFF, kGreenLevels);
-      const int blue = nearest_level(color & 0xFF, kBlueLevels);
-      color = fixed_colors[static_cast<std::size_t>((red * kGreenLevels + green) * kBlueLevels +
-                                                    blue)];
+      if (frame.format() == PixelFormat::Xrgb8888) {
+        for (int x = box.left; x < right; ++x) to[x] &= 0x00FFFFFFu;
+      }
+      std::fill(to + right, to + box.right, 0u);
     }
   }
 
-  // The colours of the box's pixels into the picture's colours; false at a 257th.
-  bool add_colors(Picture& picture, const Box& box) {
-    std::uint32_t last = kEmptySlot;
-    for (int y = box.top; y < box.bottom; ++y) {
-      const std::uint32_t* words = picture.words.data() + static_cast<std::size_t>(y) * width;
-      for (int x = box.left; x < box.right; ++x) {
-        if (words[x] == last) continue;
-        last = words[x];
-        if (picture.colors.add(last) < 0) return false;
+  // The pixels of the areas where `incoming` differs from the picture held: their bounding box
+  // (empty when none does).
+  Box changed_in_areas() const {
+    Box box{width, height, 0, 0};
+    const auto length = static_cast<std::size_t>(width);
+    for (std::size_t i = 0; i < area_count; ++i) {
+      const Box& area = areas[i];
+      for (int y = area.top; y < area.bottom; ++y) {
+        const std::uint32_t* a = incoming.data() + static_cast<std::size_t>(y) * length;
+        const std::uint32_t* b = held.words.data() + static_cast<std::size_t>(y) * length;
+        if (std::memcmp(a + area.left, b + area.left,
+                        static_cast<std::size_t>(area.width()) * 4) == 0) {
+          continue;
+        }
+        int first = area.left;
+        while (a[first] == b[first]) ++first;
+        int last = area.right - 1;
+        while (a[last] == b[last]) --last;
+        box.left = std::min(box.left, first);
+        box.right = std::max(box.right, last + 1);
+        box.top = std::min(box.top, y);
+        box.bottom = std::max(box.bottom, y + 1);
       }
+    }
+    return box.empty() ? Box{} : box;
+  }
+
+  // The new frame becomes the picture held: its words where they changed, its colours added to
+  // those the picture held shows. Whether it is exact follows: where the colours so gathered
+  // are more than 256, the picture's own are counted.
+  void take_changes(const Box& changed) {
+    const auto length = static_cast<std::size_t>(width);
+    bool fits = held.exact;
+    for (std::size_t i = 0; i < area_count; ++i) {
+      const Box area{std::max(areas[i].left, changed.left), std::max(areas[i].top, changed.top),
+                     std::min(areas[i].right, changed.right),
+                     std::min(areas[i].bottom, changed.bottom)};
+      if (area.empty()) continue;
+      std::uint32_t last = kEmptySlot;
+      for (int y = area.top; y < area.bottom; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * length;
+        std::uint32_t* to = held.words.data() + at;
+        const std::uint32_t* from = incoming.data() + at;
+        for (int x = area.left; x < area.right; ++x) {
+          const std::uint32_t color = from[x];
+          to[x] = color;
+          if (color == last || !fits) continue;
+          last = color;
+          fits = held.colors.add(color) >= 0;
+        }
+      }
+    }
+    if (fits) {
+      held.exact = true;
+      return;
+    }
+    counted.clear();
+    held.exact = add_colors(held.words.data(), counted);
+    if (held.exact) held.colors = counted;
+  }
+
+  // The colours of a picture's pixels into `set`; false at a 257th.
+  bool add_colors(const std::uint32_t* words, ColorSet& set) const {
+    std::uint32_t last = kEmptySlot;
+    const std::uint32_t* end = words + static_cast<std::size_t>(width) * height;
+    for (const std::uint32_t* word = words; word != end; ++word) {
+      if (*word == last) continue;
+      last = *word;
+      if (set.add(last) < 0) return false;
     }
     return true;
+  }
+
+  std::uint32_t reduce(std::uint32_t color) const {
+    const int red = nearest_level((color >> 16) & 0xFF, kRedLevels);
+    const int green = nearest_level((color >> 8) & 0xFF, kGreenLevels);
+    const int blue = nearest_level(color & 0xFF, kBlueLevels);
+    return fixed_colors[static_cast<std::size_t>((red * kGreenLevels + green) * kBlueLevels +
+                                                 blue)];
   }
 
   // The held frame, shown until `ended_cs`: as one frame, or several of the same picture when
@@ -385,30 +421,33 @@ struct GifRecording::State {
 
   // One frame: its delay, the rectangle that changes (one pixel, when nothing does), its
   // palette, its pixels; then what the file shows is the frame.
-  bool write(const Picture& picture, std::uint16_t delay) {
-    // What changes: known from the frame's arrival when the file shows the picture it came
-    // after, else found now.
-    const bool known = picture.changes_known && picture.before == shown_number;
-    Box box = known ? picture.box : changed_box(picture.words.data(), shown.data(), width, height);
+  bool write(Picture& picture, std::uint16_t delay) {
+    // What may change: the picture's dirty box, or all of it where the file shows colours of
+    // another kind (its own, or the fixed palette's).
+    Box box = picture.exact == shown_exact ? picture.dirty : Box{0, 0, width, height};
+    const std::uint32_t* words = picture.words.data();
+    if (!picture.exact) {
+      // Each channel to its nearest level of the fixed palette, where it is written.
+      if (reduced.size() != picture.words.size()) reduced.resize(picture.words.size());
+      for (int y = box.top; y < box.bottom; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = box.left; x < box.right; ++x) reduced[at + x] = reduce(words[at + x]);
+      }
+      words = reduced.data();
+    }
+    box = changed_box(words, shown.data(), box);
     const bool unchanged = box.empty();
     if (unchanged) box = Box{0, 0, 1, 1};
     // The colours of the pixels that change, and whether room is left for a transparent index.
-    const ColorSet* colors = &changed;
-    bool transparency = false;
-    if (known && !unchanged) {
-      colors = &picture.changed;
-      transparency = true;
-    } else if (!unchanged) {
-      changed.clear();
-      transparency = collect_changed(picture, shown.data(), box, changed);
-    }
+    changed_colors.clear();
+    bool transparency =
+        !unchanged && collect_changed(words, shown.data(), box, changed_colors);
     if (!transparency) {
       // Every colour of the box: the picture has at most 256.
-      changed.clear();
-      colors = &changed;
-      collect_changed(picture, nullptr, box, changed);
+      changed_colors.clear();
+      collect_changed(words, nullptr, box, changed_colors);
     }
-    const ColorSet& used = *colors;
+    const ColorSet& used = changed_colors;
     bool global_fits = !transparency || global_transparent >= 0;
     for (int i = 0; i < used.count && global_fits; ++i) {
       global_fits = global.find(used.colors[static_cast<std::size_t>(i)]) >= 0;
@@ -422,10 +461,10 @@ struct GifRecording::State {
     int last_index = 0;
     for (int y = box.top; y < box.bottom; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-      const std::uint32_t* words = picture.words.data() + at;
+      const std::uint32_t* row = words + at;
       const std::uint32_t* before = shown.data() + at;
       for (int x = box.left; x < box.right; ++x) {
-        const std::uint32_t color = words[x];
+        const std::uint32_t color = row[x];
         if (color != last_color) {
           last_color = color;
           last_index = lookup.find(color);
@@ -479,37 +518,56 @@ struct GifRecording::State {
       note_gif_error(gif->Error);
       return false;
     }
-    shown_number = picture.number;
     for (int y = box.top; y < box.bottom; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-      std::copy(picture.words.begin() + static_cast<std::ptrdiff_t>(at) + box.left,
-                picture.words.begin() + static_cast<std::ptrdiff_t>(at) + box.right,
-                shown.begin() + static_cast<std::ptrdiff_t>(at) + box.left);
+      std::copy(words + at + box.left, words + at + box.right, shown.begin() +
+                static_cast<std::ptrdiff_t>(at) + box.left);
     }
+    shown_exact = picture.exact;
+    picture.dirty = Box{};
     return true;
+  }
+
+  // The part of `within` where the words differ from `before`; empty when none do.
+  Box changed_box(const std::uint32_t* words, const std::uint32_t* before,
+                  const Box& within) const {
+    Box box{width, height, 0, 0};
+    const auto length = static_cast<std::size_t>(width);
+    for (int y = within.top; y < within.bottom; ++y) {
+      const std::uint32_t* a = words + static_cast<std::size_t>(y) * length;
+      const std::uint32_t* b = before + static_cast<std::size_t>(y) * length;
+      if (std::memcmp(a + within.left, b + within.left,
+                      static_cast<std::size_t>(within.width()) * 4) == 0) {
+        continue;
+      }
+      int first = within.left;
+      while (a[first] == b[first]) ++first;
+      int last = within.right - 1;
+      while (a[last] == b[last]) --last;
+      box.left = std::min(box.left, first);
+      box.right = std::max(box.right, last + 1);
+      box.top = std::min(box.top, y);
+      box.bottom = y + 1;
+    }
+    return box.empty() ? Box{} : box;
   }
 
   // The colours of the box's pixels that differ from `before` (all of them without it) into
   // `set`; false when room for a transparent index is not left beside them.
-  bool collect_changed(const Picture& picture, const std::uint32_t* before, const Box& box,
+  bool collect_changed(const std::uint32_t* words, const std::uint32_t* before, const Box& box,
                        ColorSet& set) const {
     std::uint32_t last = kEmptySlot;
     for (int y = box.top; y < box.bottom; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-      const std::uint32_t* words = picture.words.data() + at;
       for (int x = box.left; x < box.right; ++x) {
-        if (before != nullptr && words[x] == before[at + static_cast<std::size_t>(x)]) continue;
-        if (words[x] == last) continue;
-        last = words[x];
+        const std::uint32_t color = words[at + x];
+        if (before != nullptr && color == before[at + x]) continue;
+        if (color == last) continue;
+        last = color;
         if (set.add(last) < 0) return false;
       }
     }
     return set.count < kMostColors;
-  }
-
-  bool collect_changed(const Picture& picture, const Picture& before, const Box& box,
-                       ColorSet& set) const {
-    return collect_changed(picture, before.words.data(), box, set);
   }
 
   void close_encoder() {
@@ -518,7 +576,62 @@ struct GifRecording::State {
     if (EGifCloseFile(gif, &code) == GIF_ERROR) note_gif_error(code);
     gif = nullptr;
   }
+
+  void add(const Surface& frame, std::uint32_t now_ms, int frame_scale_asked,
+           const Damage* damage);
 };
+
+namespace {
+
+Box bounding_box(const Box& a, const Box& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return Box{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+             std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+void GifRecording::State::add(const Surface& frame, std::uint32_t now_ms, int frame_scale_asked,
+                              const Damage* damage) {
+  if (finished || failed()) return;
+  try {
+    // A GIF has no picture of no pixels: the recording starts with a frame that has some.
+    if (gif == nullptr && (frame.width() == 0 || frame.height() == 0)) return;
+    if (frames > 0) elapsed_ms += static_cast<std::uint32_t>(now_ms - last_now);
+    last_now = now_ms;
+    scale = bounded_scale(frame_scale_asked, frame.width(), frame.height());
+    if (gif == nullptr && !start(frame.width() * scale, frame.height() * scale)) return;
+    find_areas(frame, damage);
+    for (std::size_t i = 0; i < area_count; ++i) take_words(frame, areas[i]);
+    const Box changed = changed_in_areas();
+    // The same picture as the one held: that goes on showing.
+    if (holding && changed.empty()) return;
+    const std::uint64_t now_cs = centiseconds(elapsed_ms);
+    if (!holding) {
+      take_changes(changed);
+      held.dirty = changed;
+      held.shown_cs = now_cs;
+      holding = true;
+      ++frames;
+      // The header goes out with the first frame, whose colours are the file's palette.
+      if (!header_written && !write_header(held)) return;
+    } else if (now_cs - held.shown_cs < kShortestGifDelay) {
+      // Too soon for a frame of its own: it is shown in the held frame's place.
+      take_changes(changed);
+      held.dirty = bounding_box(held.dirty, changed);
+    } else {
+      if (!write_held(now_cs)) return;
+      take_changes(changed);
+      held.dirty = changed;
+      held.shown_cs = now_cs;
+      ++frames;
+    }
+    flush();
+  } catch (const std::exception& failure) {  // out of memory for the buffers
+    if (!failed()) message = failure.what();
+  }
+}
 
 GifRecording::GifRecording(std::string path) : state_(std::make_unique<State>(std::move(path))) {}
 
@@ -531,40 +644,12 @@ bool GifRecording::failed() const { return state_->failed(); }
 std::uint64_t GifRecording::frames() const { return state_->frames; }
 
 void GifRecording::add_frame(const Surface& frame, std::uint32_t now_ms, int scale) noexcept {
-  State& s = *state_;
-  if (s.finished || s.failed()) return;
-  try {
-    // A GIF has no picture of no pixels: the recording starts with a frame that has some.
-    if (s.gif == nullptr && (frame.width() == 0 || frame.height() == 0)) return;
-    if (s.frames > 0) s.elapsed_ms += static_cast<std::uint32_t>(now_ms - s.last_now);
-    s.last_now = now_ms;
-    s.scale = bounded_scale(scale, frame.width(), frame.height());
-    if (s.gif == nullptr && !s.start(frame.width() * s.scale, frame.height() * s.scale)) return;
-    s.take_words(frame, s.next);
-    s.next.number = ++s.pictures;
-    s.classify(s.next, s.holding ? &s.held : nullptr);
-    // The header goes out with the first frame, whose colours are the file's palette.
-    if (!s.header_written && !s.write_header(s.next)) return;
-    const std::uint64_t now_cs = centiseconds(s.elapsed_ms);
-    if (!s.holding) {
-      s.next.shown_cs = now_cs;
-      s.holding = true;
-      ++s.frames;
-    } else if (now_cs - s.held.shown_cs < kShortestGifDelay) {
-      // Too soon for a frame of its own: it is shown in the held frame's place.
-      s.next.shown_cs = s.held.shown_cs;
-    } else if (s.next.words == s.held.words) {
-      return;  // the held frame goes on showing
-    } else {
-      if (!s.write_held(now_cs)) return;
-      s.next.shown_cs = now_cs;
-      ++s.frames;
-    }
-    std::swap(s.held, s.next);
-    s.flush();
-  } catch (const std::exception& error) {  // out of memory for the buffers
-    if (!s.failed()) s.message = error.what();
-  }
+  state_->add(frame, now_ms, scale, nullptr);
+}
+
+void GifRecording::add_frame(const Surface& frame, std::uint32_t now_ms, int scale,
+                             const Damage& changed) noexcept {
+  state_->add(frame, now_ms, scale, &changed);
 }
 
 void GifRecording::finish(std::uint32_t now_ms) {
