@@ -29,6 +29,8 @@ constexpr std::uint64_t kLongestDelay = 65535;
 // fill at most a quarter of it.
 constexpr std::size_t kLookupSlots = 1024;
 constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;  // no 0x00RRGGBB word has a high byte
+// The file palette's transparent index, held in its colour set by a word no colour has.
+constexpr std::uint32_t kTransparentSlot = 0xFE000000u;
 
 // Levels of the fixed palette's channels: 8 of red, 8 of green, 4 of blue.
 constexpr int kRedLevels = 8;
@@ -163,6 +165,7 @@ struct GifRecording::State {
   bool shown_exact = true;              // whether they were written in their own colours
   std::vector<std::uint16_t> indices;   // the pixels of the frame being written (gif_lzw.h)
   std::vector<std::uint8_t> code_data;  // and their codes
+  std::vector<std::uint8_t> image_bytes;  // the frame's image as the file holds it
   GifLzw lzw;
   bool holding = false;
   bool header_written = false;
@@ -175,9 +178,13 @@ struct GifRecording::State {
   std::size_t area_count = 0;
   std::vector<std::byte> source_row;  // part of a row of the frame itself, when it is scaled
   std::array<std::uint32_t, kMostColors> fixed_colors{};
-  ColorSet global;              // the file's own palette
+  // The file's own palette. In a file that can be written again where it was, it has room
+  // for 256 colours: the first frame's, then a transparent index, then the colours of later
+  // frames as they come, while there is room (the header's table is written again at the
+  // end, with them); else it is the first frame's colours only.
+  ColorSet global;
+  int global_room = 0;          // the colours it may hold
   int global_transparent = -1;  // its transparent index, if it has room for one
-  int global_bits = 1;
   ColorSet changed_colors;  // the colours a frame being written changes to
   ColorSet counted;  // the colours of a picture, being counted
   GifPalette palette;
@@ -207,6 +214,37 @@ struct GifRecording::State {
       state.error = errno != 0 ? errno : EIO;
     }
     return static_cast<int>(written);
+  }
+
+  // Bytes of the file's, after giflib's.
+  bool put_out(const std::uint8_t* bytes, std::size_t length) {
+    errno = 0;
+    if (std::fwrite(bytes, 1, length, file.stream()) != length) {
+      if (!failed()) error = errno != 0 ? errno : EIO;
+      return false;
+    }
+    return true;
+  }
+
+  // The file's palette as it ends, in place of the one its header was written with.
+  void rewrite_palette() {
+    if (global_room != kMostColors || failed()) return;
+    std::array<std::uint8_t, 3 * kMostColors> entries{};
+    for (int i = 0; i < global.count; ++i) {
+      const std::uint32_t color = global.colors[static_cast<std::size_t>(i)];
+      if (color == kTransparentSlot) continue;
+      entries[static_cast<std::size_t>(3 * i)] = static_cast<std::uint8_t>(color >> 16);
+      entries[static_cast<std::size_t>(3 * i + 1)] = static_cast<std::uint8_t>(color >> 8);
+      entries[static_cast<std::size_t>(3 * i + 2)] = static_cast<std::uint8_t>(color);
+    }
+    constexpr long kPaletteOffset = 13;  // after the signature and the screen's descriptor
+    errno = 0;
+    if (std::fflush(file.stream()) != 0 ||
+        std::fseek(file.stream(), kPaletteOffset, SEEK_SET) != 0 ||
+        !put_out(entries.data(), entries.size()) || std::fflush(file.stream()) != 0 ||
+        std::fseek(file.stream(), 0, SEEK_END) != 0) {
+      if (!failed()) error = errno != 0 ? errno : EIO;
+    }
   }
 
   // The bytes of the frames so far out of the stream's buffer, so that a failure shows now.
@@ -243,11 +281,13 @@ struct GifRecording::State {
     global.clear();
     for (int i = 0; i < count; ++i) global.add(colors[i]);
     global_transparent = count < kMostColors ? count : -1;
+    if (global_transparent >= 0) global.add(kTransparentSlot);
+    global_room = file.rewritable() ? kMostColors : global.count;
     EGifSetGifVersion(gif, true);
     static constexpr char kLoopApplication[] = "NETSCAPE2.0";
     static constexpr GifByteType kLoopForever[] = {1, 0, 0};  // sub-block 1: 0 repeats
-    ColorMapObject* map = palette.of(colors, count, std::min(count + 1, kMostColors));
-    global_bits = map->BitsPerPixel;
+    ColorMapObject* map = palette.of(
+        colors, count, global_room == kMostColors ? kMostColors : std::min(count + 1, kMostColors));
     if (EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_ERROR ||
         EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
         EGifPutExtensionBlock(gif, 11, kLoopApplication) == GIF_ERROR ||
@@ -448,13 +488,27 @@ struct GifRecording::State {
       collect_changed(words, nullptr, box, changed_colors);
     }
     const ColorSet& used = changed_colors;
+    // The file's palette, with the colours it lacks added where it has room for them; the
+    // code size is what the largest index used needs.
     bool global_fits = !transparency || global_transparent >= 0;
+    int missing = 0;
+    int largest = transparency ? global_transparent : 0;
     for (int i = 0; i < used.count && global_fits; ++i) {
-      global_fits = global.find(used.colors[static_cast<std::size_t>(i)]) >= 0;
+      const int index = global.find(used.colors[static_cast<std::size_t>(i)]);
+      if (index < 0) ++missing;
+      largest = std::max(largest, index);
+    }
+    global_fits = global_fits && global.count + missing <= global_room;
+    if (global_fits && missing > 0) {
+      for (int i = 0; i < used.count; ++i) {
+        largest = std::max(largest, global.add(used.colors[static_cast<std::size_t>(i)]));
+      }
     }
     const ColorSet& lookup = global_fits ? global : used;
     const int transparent =
         !transparency ? -1 : (global_fits ? global_transparent : used.count);
+    const int indices_used = global_fits ? largest + 1 : (1 << bits_for(std::max(
+                                                              used.count + (transparency ? 1 : 0), 2)));
 
     std::uint16_t* pixel = indices.data();
     std::uint32_t last_color = kEmptySlot;
@@ -471,8 +525,10 @@ struct GifRecording::State {
         }
         if (transparent >= 0 && color == before[x]) {
           // Left as it is: its own colour where the palette has it, or transparent.
-          *pixel++ = last_index >= 0 ? static_cast<std::uint16_t>(kEitherPixel | last_index)
-                                     : kTransparentPixel;
+          // (an index the frame's code size cannot say is not its own to take).
+          *pixel++ = last_index >= 0 && last_index < indices_used
+                         ? static_cast<std::uint16_t>(kEitherPixel | last_index)
+                         : kTransparentPixel;
         } else {
           *pixel++ = static_cast<std::uint16_t>(last_index);
         }
@@ -486,38 +542,42 @@ struct GifRecording::State {
     control.TransparentColor = transparent >= 0 ? transparent : NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     const std::size_t extension_length = EGifGCBToExtension(&control, extension);
-    ColorMapObject* local =
-        global_fits ? nullptr
-                    : palette.of(used.colors.data(), used.count,
-                                 used.count + (transparent >= 0 ? 1 : 0));
-    // giflib keeps a copy of the last frame's own palette, and drops it without freeing it when
-    // the next frame has none: let it go here first.
-    if (local == nullptr && gif->Image.ColorMap != nullptr) {
-      GifFreeMapObject(gif->Image.ColorMap);
-      gif->Image.ColorMap = nullptr;
-    }
     if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_length),
-                         extension) == GIF_ERROR ||
-        EGifPutImageDesc(gif, box.left, box.top, box.width(), box.height(), false, local) ==
-            GIF_ERROR) {
+                         extension) == GIF_ERROR) {
       note_gif_error(gif->Error);
       return false;
     }
-    // The code size giflib has just written for the frame: its palette's, at least 2.
-    const int code_size = std::max(2, local != nullptr ? local->BitsPerPixel : global_bits);
+    // The image itself is put out here rather than by giflib, which would give its code size
+    // as the palette's: the code size is what the indices used need, at least 2.
+    const int code_size = std::max(2, bits_for(indices_used));
     lzw.compress(indices.data(), static_cast<std::size_t>(box.width()) * box.height(), code_size,
                  transparent, code_data);
-    for (std::size_t at = 0; at < code_data.size(); at += code_data[at] + 1u) {
-      if ((at == 0 ? EGifPutCode(gif, code_size, &code_data[at])
-                   : EGifPutCodeNext(gif, &code_data[at])) == GIF_ERROR) {
-        note_gif_error(gif->Error);
-        return false;
+    image_bytes.clear();
+    const auto put16 = [this](int value) {
+      image_bytes.push_back(static_cast<std::uint8_t>(value));
+      image_bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+    };
+    image_bytes.push_back(0x2C);  // an image descriptor
+    put16(box.left);
+    put16(box.top);
+    put16(box.width());
+    put16(box.height());
+    if (global_fits) {
+      image_bytes.push_back(0);
+    } else {
+      const int bits = bits_for(std::max(used.count + (transparent >= 0 ? 1 : 0), 2));
+      image_bytes.push_back(static_cast<std::uint8_t>(0x80 | (bits - 1)));  // its own palette
+      for (int i = 0; i < (1 << bits); ++i) {
+        const std::uint32_t color = i < used.count ? used.colors[static_cast<std::size_t>(i)] : 0;
+        image_bytes.push_back(static_cast<std::uint8_t>(color >> 16));
+        image_bytes.push_back(static_cast<std::uint8_t>(color >> 8));
+        image_bytes.push_back(static_cast<std::uint8_t>(color));
       }
     }
-    if (EGifPutCodeNext(gif, nullptr) == GIF_ERROR) {
-      note_gif_error(gif->Error);
-      return false;
-    }
+    image_bytes.push_back(static_cast<std::uint8_t>(code_size));
+    image_bytes.insert(image_bytes.end(), code_data.begin(), code_data.end());
+    image_bytes.push_back(0);  // the end of its sub-blocks
+    if (!put_out(image_bytes.data(), image_bytes.size())) return false;
     for (int y = box.top; y < box.bottom; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
       std::copy(words + at + box.left, words + at + box.right, shown.begin() +
@@ -666,6 +726,7 @@ void GifRecording::finish(std::uint32_t now_ms) {
     s.write_held(centiseconds(s.elapsed_ms), kShortestGifDelay);
   }
   s.close_encoder();
+  s.rewrite_palette();
   // Only a whole recording takes the file's name.
   if (!s.failed()) s.error = s.file.close();
   if (!s.failed()) return;

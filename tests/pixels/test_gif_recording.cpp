@@ -450,7 +450,8 @@ std::vector<StoredImage> stored_images(const std::filesystem::path& path) {
 
 TEST(GifRecording, WritesOnlyTheRectangleThatChangedInTheFilesPaletteWhereItHoldsTheColours) {
   // A picture of a few colours; then a small square of it changed, in its own colours; then a
-  // larger one in a colour the first picture does not have; then the same picture again.
+  // larger one in a colour the first picture does not have; then the same picture again. All
+  // of them in the file's one palette.
   for (const PixelFormat format : kAllPixelFormats) {
     SCOPED_TRACE(pixel_format_name(format));
     Surface first = surface_of(format, 40, 30, 1, 6);
@@ -492,7 +493,8 @@ TEST(GifRecording, WritesOnlyTheRectangleThatChangedInTheFilesPaletteWhereItHold
     const StoredImage& large = images[2];
     EXPECT_TRUE(large.left >= 20 && large.top >= 2 && large.left + large.width <= 33 &&
                 large.top + large.height <= 25);
-    EXPECT_TRUE(large.own_palette) << "a colour the first frame does not have";
+    // A colour the first frame does not have joins the file's palette, which has room.
+    EXPECT_FALSE(large.own_palette);
     EXPECT_GT(large.transparent_pixels, 0) << "the pixels of the box that keep their colour";
   }
 }
