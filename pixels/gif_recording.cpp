@@ -84,6 +84,87 @@ struct ColorSet {
   }
 };
 
+// How many pixels of a picture show each colour, for up to kMostCounted colours: whether the
+// picture has at most 256 is then known from the pixels that change alone. An open-addressed
+// table; colours no pixel shows any more are dropped when it fills.
+class ColorCounts {
+ public:
+  static constexpr std::size_t kSlots = 4096;
+  static constexpr int kMostCounted = 2048;
+
+  // Every pixel one colour.
+  void reset(std::uint32_t color, std::uint32_t pixels) {
+    entries_.fill(Entry{});
+    taken_ = 0;
+    live_ = 0;
+    overflowed_ = false;
+    add(color, pixels);
+  }
+  // `pixels` more pixels of a colour.
+  void add_pixels(std::uint32_t color, std::uint32_t pixels) {
+    if (!overflowed_) add(color, pixels);
+  }
+  // `pixels` pixels go from one colour to another.
+  void move(std::uint32_t from, std::uint32_t to, std::uint32_t pixels) {
+    if (overflowed_) return;
+    Entry& old = entries_[slot_of(from)];
+    old.count -= pixels;
+    if (old.count == 0) --live_;
+    add(to, pixels);
+  }
+  bool overflowed() const { return overflowed_; }
+  int live() const { return live_; }
+
+ private:
+  struct Entry {
+    std::uint32_t color = kEmptySlot;
+    std::uint32_t count = 0;
+  };
+
+  std::size_t slot_of(std::uint32_t color) const {
+    std::size_t slot = ((color * 2654435761u) >> 20) % kSlots;
+    while (entries_[slot].color != color && entries_[slot].color != kEmptySlot) {
+      slot = (slot + 1) % kSlots;
+    }
+    return slot;
+  }
+
+  void add(std::uint32_t color, std::uint32_t pixels) {
+    std::size_t slot = slot_of(color);
+    if (entries_[slot].color == kEmptySlot) {
+      if (taken_ == kMostCounted && !compact()) {
+        overflowed_ = true;
+        return;
+      }
+      slot = slot_of(color);
+      entries_[slot].color = color;
+      ++taken_;
+    }
+    if (entries_[slot].count == 0) ++live_;
+    entries_[slot].count += pixels;
+  }
+
+  // The colours no pixel shows dropped; false when none is.
+  bool compact() {
+    if (live_ == taken_) return false;
+    const std::array<Entry, kSlots> old = entries_;
+    entries_.fill(Entry{});
+    taken_ = 0;
+    for (const Entry& entry : old) {
+      if (entry.color == kEmptySlot || entry.count == 0) continue;
+      Entry& moved = entries_[slot_of(entry.color)];
+      moved = entry;
+      ++taken_;
+    }
+    return true;
+  }
+
+  std::array<Entry, kSlots> entries_{};
+  int taken_ = 0;
+  int live_ = 0;
+  bool overflowed_ = false;
+};
+
 // A rectangle of the recording; empty when it holds no pixel.
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
@@ -121,7 +202,6 @@ struct GifPalette {
 // reduction to the fixed palette).
 struct Picture {
   std::vector<std::uint32_t> words;
-  ColorSet colors;    // every colour it shows (and perhaps some it no longer does)
   bool exact = true;  // its own colours, not reduced to the fixed palette
   std::uint64_t shown_cs = 0;  // from the first frame on, rounded to hundredths
   Box dirty;  // outside it, the picture is what the file shows so far
@@ -187,6 +267,7 @@ struct GifRecording::State {
   int global_transparent = -1;  // its transparent index, if it has room for one
   ColorSet changed_colors;  // the colours a frame being written changes to
   ColorSet counted;  // the colours of a picture, being counted
+  ColorCounts counts;  // the pixels of each colour of the picture held
   GifPalette palette;
   bool finished = false;
   // Why writing stopped: the errno of a failed write, or else a message of giflib's.
@@ -265,8 +346,8 @@ struct GifRecording::State {
     height = frame_height_shown;
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     // No picture's word has a high byte: the first frame differs from these everywhere.
-    held.words.assign(pixels, kEmptySlot);
-    held.colors.clear();
+    held.words.assign(pixels, kTransparentSlot);
+    counts.reset(kTransparentSlot, static_cast<std::uint32_t>(pixels));
     shown.assign(pixels, kEmptySlot);
     incoming.resize(pixels);
     indices.resize(pixels);
@@ -276,8 +357,10 @@ struct GifRecording::State {
   // The file's header, with the first frame's colours as its palette: GIF89a (for the delays),
   // and the loop forever.
   bool write_header(const Picture& first) {
-    const std::uint32_t* colors = first.exact ? first.colors.colors.data() : fixed_colors.data();
-    const int count = first.exact ? first.colors.count : kMostColors;
+    counted.clear();
+    if (first.exact) add_colors(first.words.data(), counted);
+    const std::uint32_t* colors = first.exact ? counted.colors.data() : fixed_colors.data();
+    const int count = first.exact ? counted.count : kMostColors;
     global.clear();
     for (int i = 0; i < count; ++i) global.add(colors[i]);
     global_transparent = count < kMostColors ? count : -1;
@@ -399,33 +482,63 @@ struct GifRecording::State {
   // are more than 256, the picture's own are counted.
   void take_changes(const Box& changed) {
     const auto length = static_cast<std::size_t>(width);
-    bool fits = held.exact;
     for (std::size_t i = 0; i < area_count; ++i) {
       const Box area{std::max(areas[i].left, changed.left), std::max(areas[i].top, changed.top),
                      std::min(areas[i].right, changed.right),
                      std::min(areas[i].bottom, changed.bottom)};
       if (area.empty()) continue;
-      std::uint32_t last = kEmptySlot;
       for (int y = area.top; y < area.bottom; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * length;
         std::uint32_t* to = held.words.data() + at;
         const std::uint32_t* from = incoming.data() + at;
+        // Runs of pixels that go from one colour to the same other are counted at once.
+        std::uint32_t run_from = 0;
+        std::uint32_t run_to = 0;
+        std::uint32_t run = 0;
         for (int x = area.left; x < area.right; ++x) {
           const std::uint32_t color = from[x];
+          const std::uint32_t before = to[x];
+          if (color == before) continue;
           to[x] = color;
-          if (color == last || !fits) continue;
-          last = color;
-          fits = held.colors.add(color) >= 0;
+          if (run > 0 && before == run_from && color == run_to) {
+            ++run;
+            continue;
+          }
+          if (run > 0) counts.move(run_from, run_to, run);
+          run_from = before;
+          run_to = color;
+          run = 1;
         }
+        if (run > 0) counts.move(run_from, run_to, run);
       }
     }
-    if (fits) {
-      held.exact = true;
+    if (!counts.overflowed()) {
+      held.exact = counts.live() <= kMostColors;
       return;
     }
+    // More colours than are counted: the picture's own are, anew.
     counted.clear();
     held.exact = add_colors(held.words.data(), counted);
-    if (held.exact) held.colors = counted;
+    recount_colors();
+  }
+
+  // The colour counts of the picture held, from its pixels.
+  void recount_colors() {
+    const std::uint32_t* words = held.words.data();
+    const std::size_t pixels = held.words.size();
+    counts.reset(words[0], 1);
+    std::uint32_t last = words[0];
+    std::uint32_t run = 0;
+    for (std::size_t i = 1; i < pixels && !counts.overflowed(); ++i) {
+      if (words[i] == last) {
+        ++run;
+        continue;
+      }
+      if (run > 0) counts.add_pixels(last, run);
+      last = words[i];
+      run = 1;
+    }
+    if (run > 0) counts.add_pixels(last, run);
   }
 
   // The colours of a picture's pixels into `set`; false at a 257th.
