@@ -29,6 +29,7 @@ constexpr std::uint64_t kLongestDelay = 65535;
 // fill at most a quarter of it.
 constexpr std::size_t kLookupSlots = 1024;
 constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;  // no 0x00RRGGBB word has a high byte
+constexpr std::uint16_t kNoIndex = 0xFFFF;
 // The file palette's transparent index, held in its colour set by a word no colour has.
 constexpr std::uint32_t kTransparentSlot = 0xFE000000u;
 
@@ -242,6 +243,8 @@ struct GifRecording::State {
   std::vector<std::uint32_t> incoming;  // a new frame's words, where it may have changed
   std::vector<std::uint32_t> reduced;   // a picture reduced to the fixed palette, where written
   std::vector<std::uint32_t> shown;     // what the frames written so far show together
+  std::vector<std::uint16_t> shown_index;  // the index of each one's colour in the file's
+                                           // palette; kNoIndex where it has none
   bool shown_exact = true;              // whether they were written in their own colours
   std::vector<std::uint16_t> indices;   // the pixels of the frame being written (gif_lzw.h)
   std::vector<std::uint8_t> code_data;  // and their codes
@@ -349,6 +352,7 @@ struct GifRecording::State {
     held.words.assign(pixels, kTransparentSlot);
     counts.reset(kTransparentSlot, static_cast<std::uint32_t>(pixels));
     shown.assign(pixels, kEmptySlot);
+    shown_index.assign(pixels, kNoIndex);
     incoming.resize(pixels);
     indices.resize(pixels);
     return true;
@@ -623,27 +627,61 @@ struct GifRecording::State {
     const int indices_used = global_fits ? largest + 1 : (1 << bits_for(std::max(
                                                               used.count + (transparency ? 1 : 0), 2)));
 
+    // The pixels' indices. A pixel left as it is takes its own colour's index where the
+    // palette has it (and the frame's code size can say it), or the transparent one: in the
+    // file's palette that index is kept for each pixel shown, so that only the colours of the
+    // pixels that change are looked up (once a run).
     std::uint16_t* pixel = indices.data();
     std::uint32_t last_color = kEmptySlot;
     int last_index = 0;
+    std::uint32_t last_global_color = kEmptySlot;
+    int last_global_index = 0;
+    const auto either = [indices_used](int index) {
+      return index >= 0 && index < indices_used ? static_cast<std::uint16_t>(kEitherPixel | index)
+                                                : kTransparentPixel;
+    };
     for (int y = box.top; y < box.bottom; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
       const std::uint32_t* row = words + at;
       const std::uint32_t* before = shown.data() + at;
+      std::uint16_t* shown_indices = shown_index.data() + at;
+      if (global_fits && transparent >= 0) {
+        for (int x = box.left; x < box.right; ++x) {
+          const std::uint32_t color = row[x];
+          if (color == before[x]) {
+            *pixel++ = either(shown_indices[x] == kNoIndex ? -1 : shown_indices[x]);
+            continue;
+          }
+          if (color != last_color) {
+            last_color = color;
+            last_index = global.find(color);
+          }
+          *pixel++ = static_cast<std::uint16_t>(last_index);
+          shown_indices[x] = static_cast<std::uint16_t>(last_index);
+        }
+        continue;
+      }
       for (int x = box.left; x < box.right; ++x) {
         const std::uint32_t color = row[x];
         if (color != last_color) {
           last_color = color;
           last_index = lookup.find(color);
         }
-        if (transparent >= 0 && color == before[x]) {
-          // Left as it is: its own colour where the palette has it, or transparent.
-          // (an index the frame's code size cannot say is not its own to take).
-          *pixel++ = last_index >= 0 && last_index < indices_used
-                         ? static_cast<std::uint16_t>(kEitherPixel | last_index)
-                         : kTransparentPixel;
-        } else {
-          *pixel++ = static_cast<std::uint16_t>(last_index);
+        const bool kept = color == before[x];
+        if (transparent >= 0 && kept) {
+          *pixel++ = either(last_index);
+          continue;
+        }
+        *pixel++ = static_cast<std::uint16_t>(last_index);
+        if (global_fits) {
+          shown_indices[x] = static_cast<std::uint16_t>(last_index);
+        } else if (!kept) {
+          if (color != last_global_color) {
+            last_global_color = color;
+            last_global_index = global.find(color);
+          }
+          shown_indices[x] = last_global_index < 0 ? kNoIndex
+                                                   : static_cast<std::uint16_t>(last_global_index);
         }
       }
     }
