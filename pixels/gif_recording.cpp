@@ -495,6 +495,10 @@ struct GifRecording::State {
         const std::size_t at = static_cast<std::size_t>(y) * length;
         std::uint32_t* to = held.words.data() + at;
         const std::uint32_t* from = incoming.data() + at;
+        if (std::memcmp(to + area.left, from + area.left,
+                        static_cast<std::size_t>(area.width()) * 4) == 0) {
+          continue;
+        }
         // Runs of pixels that go from one colour to the same other are counted at once.
         std::uint32_t run_from = 0;
         std::uint32_t run_to = 0;
