@@ -248,6 +248,7 @@ struct GifRecording::State {
   bool shown_exact = true;              // whether they were written in their own colours
   std::vector<std::uint16_t> indices;   // the pixels of the frame being written (gif_lzw.h)
   std::vector<std::uint8_t> code_data;  // and their codes
+  std::vector<std::uint8_t> other_code_data;  // those of another way of writing it
   std::vector<std::uint8_t> image_bytes;  // the frame's image as the file holds it
   GifLzw lzw;
   bool holding = false;
@@ -270,6 +271,7 @@ struct GifRecording::State {
   int global_transparent = -1;  // its transparent index, if it has room for one
   ColorSet changed_colors;  // the colours a frame being written changes to
   ColorSet counted;  // the colours of a picture, being counted
+  ColorSet box_colors;  // every colour of the box of a frame being written
   ColorCounts counts;  // the pixels of each colour of the picture held
   GifPalette palette;
   bool finished = false;
@@ -631,6 +633,86 @@ struct GifRecording::State {
     const int indices_used = global_fits ? largest + 1 : (1 << bits_for(std::max(
                                                               used.count + (transparency ? 1 : 0), 2)));
 
+    encode(words, box, global_fits, lookup, transparent, indices_used, code_data);
+    // A frame in a palette of its own: written without a transparent index instead where the
+    // colours of the whole box then take a palette of half the size, when that comes out
+    // smaller (the codes may grow by more than the palette shrinks).
+    const ColorSet* own = &used;
+    int own_transparent = transparent;
+    int own_indices = indices_used;
+    if (!global_fits && transparency) {
+      box_colors.clear();
+      const int transparent_indices = 1 << bits_for(used.count + 1);
+      if (collect_changed(words, nullptr, box, box_colors) &&
+          (1 << bits_for(std::max(box_colors.count, 2))) < transparent_indices) {
+        const int smaller = 1 << bits_for(std::max(box_colors.count, 2));
+        encode(words, box, false, box_colors, -1, smaller, other_code_data);
+        if (other_code_data.size() + 3u * static_cast<std::size_t>(smaller) <
+            code_data.size() + 3u * static_cast<std::size_t>(transparent_indices)) {
+          std::swap(code_data, other_code_data);
+          own = &box_colors;
+          own_transparent = -1;
+          own_indices = smaller;
+        }
+      }
+    }
+
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = delay;
+    control.TransparentColor = own_transparent >= 0 ? own_transparent : NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    const std::size_t extension_length = EGifGCBToExtension(&control, extension);
+    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_length),
+                         extension) == GIF_ERROR) {
+      note_gif_error(gif->Error);
+      return false;
+    }
+    // The image itself is put out here rather than by giflib, which would give its code size
+    // as the palette's: the code size is what the indices used need, at least 2.
+    const int code_size = std::max(2, bits_for(own_indices));
+    image_bytes.clear();
+    const auto put16 = [this](int value) {
+      image_bytes.push_back(static_cast<std::uint8_t>(value));
+      image_bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+    };
+    image_bytes.push_back(0x2C);  // an image descriptor
+    put16(box.left);
+    put16(box.top);
+    put16(box.width());
+    put16(box.height());
+    if (global_fits) {
+      image_bytes.push_back(0);
+    } else {
+      const int bits = bits_for(own_indices);
+      image_bytes.push_back(static_cast<std::uint8_t>(0x80 | (bits - 1)));  // its own palette
+      for (int i = 0; i < (1 << bits); ++i) {
+        const std::uint32_t color = i < own->count ? own->colors[static_cast<std::size_t>(i)] : 0;
+        image_bytes.push_back(static_cast<std::uint8_t>(color >> 16));
+        image_bytes.push_back(static_cast<std::uint8_t>(color >> 8));
+        image_bytes.push_back(static_cast<std::uint8_t>(color));
+      }
+    }
+    image_bytes.push_back(static_cast<std::uint8_t>(code_size));
+    image_bytes.insert(image_bytes.end(), code_data.begin(), code_data.end());
+    image_bytes.push_back(0);  // the end of its sub-blocks
+    if (!put_out(image_bytes.data(), image_bytes.size())) return false;
+    for (int y = box.top; y < box.bottom; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+      std::copy(words + at + box.left, words + at + box.right, shown.begin() +
+                static_cast<std::ptrdiff_t>(at) + box.left);
+    }
+    shown_exact = picture.exact;
+    picture.dirty = Box{};
+    return true;
+  }
+
+  // The box's pixels as indices of `lookup` (the file's palette when `global_fits`), then
+  // their codes into `out`.
+  void encode(const std::uint32_t* words, const Box& box, bool global_fits,
+              const ColorSet& lookup, int transparent, int indices_used,
+              std::vector<std::uint8_t>& out) {
     // The pixels' indices. A pixel left as it is takes its own colour's index where the
     // palette has it (and the frame's code size can say it), or the transparent one: in the
     // file's palette that index is kept for each pixel shown, so that only the colours of the
@@ -690,57 +772,8 @@ struct GifRecording::State {
       }
     }
 
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;
-    control.UserInputFlag = false;
-    control.DelayTime = delay;
-    control.TransparentColor = transparent >= 0 ? transparent : NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    const std::size_t extension_length = EGifGCBToExtension(&control, extension);
-    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_length),
-                         extension) == GIF_ERROR) {
-      note_gif_error(gif->Error);
-      return false;
-    }
-    // The image itself is put out here rather than by giflib, which would give its code size
-    // as the palette's: the code size is what the indices used need, at least 2.
-    const int code_size = std::max(2, bits_for(indices_used));
-    lzw.compress(indices.data(), static_cast<std::size_t>(box.width()) * box.height(), code_size,
-                 transparent, code_data);
-    image_bytes.clear();
-    const auto put16 = [this](int value) {
-      image_bytes.push_back(static_cast<std::uint8_t>(value));
-      image_bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-    };
-    image_bytes.push_back(0x2C);  // an image descriptor
-    put16(box.left);
-    put16(box.top);
-    put16(box.width());
-    put16(box.height());
-    if (global_fits) {
-      image_bytes.push_back(0);
-    } else {
-      const int bits = bits_for(std::max(used.count + (transparent >= 0 ? 1 : 0), 2));
-      image_bytes.push_back(static_cast<std::uint8_t>(0x80 | (bits - 1)));  // its own palette
-      for (int i = 0; i < (1 << bits); ++i) {
-        const std::uint32_t color = i < used.count ? used.colors[static_cast<std::size_t>(i)] : 0;
-        image_bytes.push_back(static_cast<std::uint8_t>(color >> 16));
-        image_bytes.push_back(static_cast<std::uint8_t>(color >> 8));
-        image_bytes.push_back(static_cast<std::uint8_t>(color));
-      }
-    }
-    image_bytes.push_back(static_cast<std::uint8_t>(code_size));
-    image_bytes.insert(image_bytes.end(), code_data.begin(), code_data.end());
-    image_bytes.push_back(0);  // the end of its sub-blocks
-    if (!put_out(image_bytes.data(), image_bytes.size())) return false;
-    for (int y = box.top; y < box.bottom; ++y) {
-      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-      std::copy(words + at + box.left, words + at + box.right, shown.begin() +
-                static_cast<std::ptrdiff_t>(at) + box.left);
-    }
-    shown_exact = picture.exact;
-    picture.dirty = Box{};
-    return true;
+    lzw.compress(indices.data(), static_cast<std::size_t>(box.width()) * box.height(),
+                 std::max(2, bits_for(indices_used)), transparent, out);
   }
 
   // The part of `within` where the words differ from `before`; empty when none do.
