@@ -644,7 +644,7 @@ struct GifRecording::State {
       box_colors.clear();
       const int transparent_indices = 1 << bits_for(used.count + 1);
       if (collect_changed(words, nullptr, box, box_colors) &&
-          (1 << bits_for(std::max(box_colors.count, 2))) < transparent_indices) {
+          (1 << bits_for(std::max(box_colors.count, 2))) <= transparent_indices) {
         const int smaller = 1 << bits_for(std::max(box_colors.count, 2));
         encode(words, box, false, box_colors, -1, smaller, other_code_data);
         if (other_code_data.size() + 3u * static_cast<std::size_t>(smaller) <
@@ -653,6 +653,24 @@ struct GifRecording::State {
           own = &box_colors;
           own_transparent = -1;
           own_indices = smaller;
+        }
+      }
+    } else if (global_fits && transparency) {
+      // The same in the file's palette, where it has every colour of the box.
+      box_colors.clear();
+      int largest_all = 0;
+      bool all_there = collect_changed(words, nullptr, box, box_colors);
+      for (int i = 0; i < box_colors.count && all_there; ++i) {
+        const int index = global.find(box_colors.colors[static_cast<std::size_t>(i)]);
+        all_there = index >= 0;
+        largest_all = std::max(largest_all, index);
+      }
+      if (all_there) {
+        encode(words, box, true, global, -1, largest_all + 1, other_code_data);
+        if (other_code_data.size() < code_data.size()) {
+          std::swap(code_data, other_code_data);
+          own_transparent = -1;
+          own_indices = largest_all + 1;
         }
       }
     }
