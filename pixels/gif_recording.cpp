@@ -633,45 +633,49 @@ struct GifRecording::State {
     const int indices_used = global_fits ? largest + 1 : (1 << bits_for(std::max(
                                                               used.count + (transparency ? 1 : 0), 2)));
 
+    // The frame is written the way that comes out smallest of a few: in the file's palette or
+    // in one of its own (whose entries cost 3 bytes each, but whose indices may need fewer
+    // bits), with a transparent index for the pixels left as they are or without one (every
+    // pixel in its own colour: a palette of all the box's colours, perhaps fewer than the
+    // changed ones and a transparent index take).
     encode(words, box, global_fits, lookup, transparent, indices_used, code_data);
-    // A frame in a palette of its own: written without a transparent index instead where the
-    // colours of the whole box then take a palette of half the size, when that comes out
-    // smaller (the codes may grow by more than the palette shrinks).
+    bool in_global = global_fits;
     const ColorSet* own = &used;
     int own_transparent = transparent;
     int own_indices = indices_used;
-    if (!global_fits && transparency) {
-      box_colors.clear();
-      const int transparent_indices = 1 << bits_for(used.count + 1);
-      if (collect_changed(words, nullptr, box, box_colors) &&
-          (1 << bits_for(std::max(box_colors.count, 2))) <= transparent_indices) {
-        const int smaller = 1 << bits_for(std::max(box_colors.count, 2));
-        encode(words, box, false, box_colors, -1, smaller, other_code_data);
-        if (other_code_data.size() + 3u * static_cast<std::size_t>(smaller) <
-            code_data.size() + 3u * static_cast<std::size_t>(transparent_indices)) {
-          std::swap(code_data, other_code_data);
-          own = &box_colors;
-          own_transparent = -1;
-          own_indices = smaller;
+    std::size_t best = code_data.size() + (global_fits ? 0 : 3u * static_cast<std::size_t>(indices_used));
+    const auto consider = [&](bool try_global, const ColorSet& colors, int try_transparent,
+                              int try_indices) {
+      encode(words, box, try_global, try_global ? global : colors, try_transparent, try_indices,
+             other_code_data);
+      const std::size_t size =
+          other_code_data.size() + (try_global ? 0 : 3u * static_cast<std::size_t>(try_indices));
+      if (size >= best) return;
+      best = size;
+      std::swap(code_data, other_code_data);
+      in_global = try_global;
+      own = &colors;
+      own_transparent = try_transparent;
+      own_indices = try_indices;
+    };
+    if (transparency) {
+      if (global_fits && used.count < kMostColors) {
+        const int local_indices = 1 << bits_for(used.count + 1);
+        if (bits_for(local_indices) < bits_for(indices_used)) {
+          consider(false, used, used.count, local_indices);
         }
       }
-    } else if (global_fits && transparency) {
-      // The same in the file's palette, where it has every colour of the box.
       box_colors.clear();
-      int largest_all = 0;
-      bool all_there = collect_changed(words, nullptr, box, box_colors);
-      for (int i = 0; i < box_colors.count && all_there; ++i) {
-        const int index = global.find(box_colors.colors[static_cast<std::size_t>(i)]);
-        all_there = index >= 0;
-        largest_all = std::max(largest_all, index);
-      }
-      if (all_there) {
-        encode(words, box, true, global, -1, largest_all + 1, other_code_data);
-        if (other_code_data.size() < code_data.size()) {
-          std::swap(code_data, other_code_data);
-          own_transparent = -1;
-          own_indices = largest_all + 1;
+      if (collect_changed(words, nullptr, box, box_colors)) {
+        consider(false, box_colors, -1, 1 << bits_for(std::max(box_colors.count, 2)));
+        int largest_all = 0;
+        bool all_there = global_fits;
+        for (int i = 0; i < box_colors.count && all_there; ++i) {
+          const int index = global.find(box_colors.colors[static_cast<std::size_t>(i)]);
+          all_there = index >= 0;
+          largest_all = std::max(largest_all, index);
         }
+        if (all_there) consider(true, global, -1, largest_all + 1);
       }
     }
 
@@ -700,7 +704,7 @@ struct GifRecording::State {
     put16(box.top);
     put16(box.width());
     put16(box.height());
-    if (global_fits) {
+    if (in_global) {
       image_bytes.push_back(0);
     } else {
       const int bits = bits_for(own_indices);
