@@ -666,16 +666,11 @@ struct GifRecording::State {
         }
       }
       box_colors.clear();
-      if (collect_changed(words, nullptr, box, box_colors)) {
-        consider(false, box_colors, -1, 1 << bits_for(std::max(box_colors.count, 2)));
-        int largest_all = 0;
-        bool all_there = global_fits;
-        for (int i = 0; i < box_colors.count && all_there; ++i) {
-          const int index = global.find(box_colors.colors[static_cast<std::size_t>(i)]);
-          all_there = index >= 0;
-          largest_all = std::max(largest_all, index);
+      if (!in_global && collect_changed(words, nullptr, box, box_colors)) {
+        const int opaque_indices = 1 << bits_for(std::max(box_colors.count, 2));
+        if (bits_for(opaque_indices) < bits_for(own_indices)) {
+          consider(false, box_colors, -1, opaque_indices);
         }
-        if (all_there) consider(true, global, -1, largest_all + 1);
       }
     }
 
