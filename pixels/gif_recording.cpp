@@ -249,7 +249,8 @@ struct GifRecording::State {
   std::vector<std::uint16_t> indices;   // the pixels of the frame being written (gif_lzw.h)
   std::vector<std::uint8_t> code_data;  // and their codes
   std::vector<std::uint8_t> other_code_data;  // those of another way of writing it
-  std::vector<std::uint8_t> image_bytes;  // the frame's image as the file holds it
+  // An image's descriptor, its palette and its code size, as the file holds them.
+  std::array<std::uint8_t, 11 + 3 * kMostColors> image_head{};
   GifLzw lzw;
   bool holding = false;
   bool header_written = false;
@@ -357,6 +358,11 @@ struct GifRecording::State {
     shown_index.assign(pixels, kNoIndex);
     incoming.resize(pixels);
     indices.resize(pixels);
+    // Room for the codes of the largest frame: at most a code of 12 bits a pixel, a clear code
+    // every 4093, a byte of length every 255 (only what is written is ever touched).
+    const std::size_t most_code_bytes = pixels * 3 / 2 + pixels / 1000 + pixels / 255 + 64;
+    code_data.reserve(most_code_bytes);
+    other_code_data.reserve(most_code_bytes);
     return true;
   }
 
@@ -689,32 +695,35 @@ struct GifRecording::State {
     // The image itself is put out here rather than by giflib, which would give its code size
     // as the palette's: the code size is what the indices used need, at least 2.
     const int code_size = std::max(2, bits_for(own_indices));
-    image_bytes.clear();
-    const auto put16 = [this](int value) {
-      image_bytes.push_back(static_cast<std::uint8_t>(value));
-      image_bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+    // The descriptor and its palette, the code data, the end of its sub-blocks.
+    std::size_t length = 0;
+    const auto put = [this, &length](int value) {
+      image_head[length++] = static_cast<std::uint8_t>(value);
     };
-    image_bytes.push_back(0x2C);  // an image descriptor
-    put16(box.left);
-    put16(box.top);
-    put16(box.width());
-    put16(box.height());
+    put(0x2C);  // an image descriptor
+    for (const int value : {box.left, box.top, box.width(), box.height()}) {
+      put(value & 0xFF);
+      put(value >> 8);
+    }
     if (in_global) {
-      image_bytes.push_back(0);
+      put(0);
     } else {
       const int bits = bits_for(own_indices);
-      image_bytes.push_back(static_cast<std::uint8_t>(0x80 | (bits - 1)));  // its own palette
+      put(0x80 | (bits - 1));  // its own palette
       for (int i = 0; i < (1 << bits); ++i) {
         const std::uint32_t color = i < own->count ? own->colors[static_cast<std::size_t>(i)] : 0;
-        image_bytes.push_back(static_cast<std::uint8_t>(color >> 16));
-        image_bytes.push_back(static_cast<std::uint8_t>(color >> 8));
-        image_bytes.push_back(static_cast<std::uint8_t>(color));
+        put(static_cast<int>((color >> 16) & 0xFF));
+        put(static_cast<int>((color >> 8) & 0xFF));
+        put(static_cast<int>(color & 0xFF));
       }
     }
-    image_bytes.push_back(static_cast<std::uint8_t>(code_size));
-    image_bytes.insert(image_bytes.end(), code_data.begin(), code_data.end());
-    image_bytes.push_back(0);  // the end of its sub-blocks
-    if (!put_out(image_bytes.data(), image_bytes.size())) return false;
+    put(code_size);
+    static constexpr std::uint8_t kEndOfData = 0;
+    if (!put_out(image_head.data(), length) || !put_out(code_data.data(), code_data.size()) ||
+        !put_out(&kEndOfData, 1)) {
+      return false;
+    }
+
     for (int y = box.top; y < box.bottom; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
       std::copy(words + at + box.left, words + at + box.right, shown.begin() +
