@@ -9,28 +9,16 @@ namespace zarvel {
 namespace {
 
 constexpr int kLargestCode = 4096;
-constexpr std::uint32_t kSlotBits = 13;  // twice the codes: the table at most half full
-constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
 
-// A string's key: the code of the string without its last pixel, and that pixel.
-constexpr std::uint32_t key_of(int code, int pixel) {
-  return static_cast<std::uint32_t>(code) << 8 | static_cast<std::uint32_t>(pixel);
-}
-constexpr std::uint32_t first_slot(std::uint32_t key) {
-  return (key * 2654435761u) >> (32 - kSlotBits);
+// A string's slot: the code of the string without its last pixel, and that pixel.
+constexpr std::size_t slot_of(int code, int pixel) {
+  return static_cast<std::size_t>(code) << 8 | static_cast<std::size_t>(pixel);
 }
 
 }  // namespace
 
 // The code of the string `code` then `pixel`; 0 when the table has none.
-int GifLzw::find(int code, int pixel) const {
-  const std::uint32_t key = key_of(code, pixel);
-  for (std::uint32_t slot = first_slot(key);; slot = (slot + 1) & kSlotMask) {
-    const std::uint32_t entry = next_[slot];
-    if (entry == 0) return 0;
-    if (entry >> 12 == key) return static_cast<int>(entry & 0xFFFu);
-  }
-}
+inline int GifLzw::find(int code, int pixel) const { return next_[slot_of(code, pixel)]; }
 
 void GifLzw::reset() {
   for (const std::uint32_t slot : made_) next_[slot] = 0;
@@ -63,11 +51,9 @@ void GifLzw::add(int code, int pixel) {
     reset();
     return;
   }
-  const std::uint32_t key = key_of(code, pixel);
-  std::uint32_t slot = first_slot(key);
-  while (next_[slot] != 0) slot = (slot + 1) & kSlotMask;
-  next_[slot] = key << 12 | static_cast<std::uint32_t>(next_code_);
-  made_.push_back(slot);
+  const std::size_t slot = slot_of(code, pixel);
+  next_[slot] = static_cast<std::uint16_t>(next_code_);
+  made_.push_back(static_cast<std::uint32_t>(slot));
   ++next_code_;
   if (next_code_ > (1 << code_size_) && code_size_ < 12) ++code_size_;
 }
@@ -103,7 +89,8 @@ void GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
   pending_ = 0;
   bits_ = std::clamp(minimum_code_size, 2, 8);
   clear_ = 1 << bits_;
-  if (next_.empty()) next_.assign(std::size_t{1} << kSlotBits, 0);
+  // One slot per code and pixel value, for the largest code size: made once.
+  if (next_.empty()) next_.assign(static_cast<std::size_t>(kLargestCode) << 8, 0);
   made_.reserve(kLargestCode);
   reset();
   put(clear_);
