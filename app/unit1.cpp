@@ -136,9 +136,11 @@ void TForm1::DXTimer1Timer(TDXTimer&, std::int32_t) {
     if (const TDirectDrawSurface* back = DXDraw1.Surface(); back != nullptr && !sinks_.empty()) {
       // Drawn in this step, so shown from the end of the steps before.
       const std::uint32_t shown_from = recording_time_after(frame_step_ - 1);
+      const Damage changed = DXDraw1.changes_since_taken();
       for (FrameSink* sink : sinks_) {
-        sink->add_frame(back->pixels(), shown_from, DXDraw1.shown_scale());
+        sink->add_frame(back->pixels(), shown_from, DXDraw1.shown_scale(), changed);
       }
+      DXDraw1.frame_taken();
     }
   }
   record.width = DXDraw1.SurfaceWidth();

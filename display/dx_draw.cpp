@@ -143,6 +143,8 @@ void TDXDraw::make_back_surface() {
   back_->pixels().fill(0);
   damage_.set_bounds(surface_width_, surface_height_);
   damage_.mark_whole();
+  taken_.set_bounds(surface_width_, surface_height_);
+  taken_.mark_whole();
   ++contents_generation_;
 }
 
@@ -252,7 +254,14 @@ void TDXDraw::present(VerticalBlank wait) {
   if (const int scale = display_.present(back_->pixels(), x, y, wait, damage_); scale > 0) {
     shown_scale_ = scale;
   }
+  taken_.add_all(damage_);
   damage_.clear();
+}
+
+Damage TDXDraw::changes_since_taken() const {
+  Damage changes = taken_;
+  changes.add_all(damage_);
+  return changes;
 }
 
 void TDXDraw::Flip() {

@@ -107,6 +107,11 @@ class TDXDraw {
   // redraws; a new back surface, a restore, a palette or a repaint make it whole. The present
   // hands it to the display, which may show only those parts, and then it is cleared.
   Damage& damage() { return damage_; }
+  // What changed on the back surface since frame_taken() was last called: the damage of the
+  // presents since then, and what is not presented yet. The frame step hands it to the frame
+  // sinks with the frame.
+  Damage changes_since_taken() const;
+  void frame_taken() { taken_.clear(); }
   // Counts the times the back surface's pixels were replaced or cleared behind the frame
   // step's back (a new surface, a restore): the frame step redraws everything when it moved.
   std::uint64_t contents_generation() const { return contents_generation_; }
@@ -154,6 +159,7 @@ class TDXDraw {
   std::unique_ptr<TDirectDrawSurfaceCanvas> canvas_;
   Palette palette_in_force_{};
   Damage damage_;
+  Damage taken_;  // the presents' damage since frame_taken()
   std::uint64_t contents_generation_ = 0;
   int shown_scale_ = 1;
 };

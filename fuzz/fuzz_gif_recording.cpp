@@ -1,5 +1,6 @@
 // libFuzzer target for the GIF recorder: a run of 1 to 8 frames of any pixel formats, sizes,
-// scales, colours and times between them, read back through giflib (each frame composed as a
+// scales, colours and times between them (each a new surface, or the one before with a few
+// rectangles redrawn and handed as what changed), read back through giflib (each frame composed as a
 // viewer shows it), must be a GIF of the first frame's shown size whose delays are each at least 2 hundredths and together the run's length
 // (the last frame's 2 at least may add to it); whose frames each show one of the frames drawn,
 // exactly when it has at most 256 colours and else each channel at the nearest of the fixed
@@ -119,6 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int width = 0;
   int height = 0;
   bool empty = true;  // no frame with pixels so far
+  zarvel::Surface last;
+  int last_scale = 1;
   {
     zarvel::GifRecording recording(path);
     for (int i = 0; i < count; ++i) {
@@ -127,9 +130,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         now += wait;
         if (!empty) elapsed_ms += wait;
       }
-      const int scale = 1 + input.below(3);
-      const zarvel::Surface surface = input.surface(24);
-      recording.add_frame(surface, now, scale);
+      // A new surface, or (as the frame step draws) the one before with a few rectangles
+      // redrawn, handed with those rectangles as what changed, and perhaps some that did not.
+      const bool redrawn = i > 0 && input.below(2) == 0;
+      const int scale = redrawn ? last_scale : 1 + input.below(3);
+      zarvel::Surface surface = redrawn ? last : input.surface(24);
+      if (redrawn) {
+        zarvel::Damage changed;
+        changed.set_bounds(surface.width(), surface.height());
+        changed.clear();
+        const int rects = input.below(4);
+        for (int r = 0; r < rects && surface.width() > 0 && surface.height() > 0; ++r) {
+          const zarvel::Rect rect{input.below(surface.width()), input.below(surface.height()),
+                                  1 + input.below(surface.width()),
+                                  1 + input.below(surface.height())};
+          const bool paint = input.below(4) != 0;
+          const std::uint32_t raw = input.word();
+          for (int y = rect.top; paint && y < std::min(rect.top + rect.height, surface.height());
+               ++y) {
+            for (int x = rect.left; x < std::min(rect.left + rect.width, surface.width()); ++x) {
+              surface.set_pixel(x, y, raw ^ static_cast<std::uint32_t>(x * y));
+            }
+          }
+          changed.add(rect);
+        }
+        recording.add_frame(surface, now, scale, changed);
+      } else {
+        recording.add_frame(surface, now, scale);
+      }
+      last = surface;
+      last_scale = scale;
       if (empty) {
         width = surface.width() * scale;
         height = surface.height() * scale;

@@ -82,6 +82,14 @@ void Damage::add(Rect rect) {
   rects_[count_++] = rect;
 }
 
+void Damage::add_all(const Damage& other) {
+  if (other.whole_ || other.width_ != width_ || other.height_ != height_) {
+    mark_whole();
+    return;
+  }
+  for (std::size_t i = 0; i < other.count_; ++i) add(other.rects_[i]);
+}
+
 std::span<const Rect> Damage::rects() const {
   if (whole_) return is_empty(full_) ? std::span<const Rect>{} : std::span<const Rect>(&full_, 1);
   return std::span<const Rect>(rects_.data(), count_);

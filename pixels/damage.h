@@ -28,6 +28,8 @@ class Damage {
   // Adds a rectangle (any part outside the surface dropped; an empty one adds nothing).
   void add(Rect rect);
   void mark_whole() { whole_ = true; }
+  // Adds what another list holds (whole when it is, or when its bounds are other).
+  void add_all(const Damage& other);
   // Nothing changed: what the surface shows is what was shown.
   void clear();
 

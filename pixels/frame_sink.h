@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pixels/damage.h"
 #include "pixels/surface.h"
 
 namespace zarvel {
@@ -25,11 +26,14 @@ class FrameSink {
   // The file the sink writes (its messages name it).
   virtual const std::string& path() const = 0;
 
-  // Who calls: the frame step, after each drawn frame, with the scale it is shown at and the
-  // time it is shown from, in milliseconds (32 bits that may wrap: only differences count).
-  // Raises nothing and allocates nothing once the sink is set up: a failure is kept for
-  // finish(), and failed() tells.
-  virtual void add_frame(const Surface& frame, std::uint32_t now_ms, int scale) noexcept = 0;
+  // Who calls: the frame step, after each drawn frame, with the scale it is shown at, the
+  // time it is shown from, in milliseconds (32 bits that may wrap: only differences count),
+  // and what changed on it since the frame it handed before (outside those rectangles every
+  // pixel is as it was; a whole damage, or one of another size, says nothing). Raises nothing
+  // and allocates nothing once the sink is set up: a failure is kept for finish(), and
+  // failed() tells.
+  virtual void add_frame(const Surface& frame, std::uint32_t now_ms, int scale,
+                         const Damage& changed) noexcept = 0;
   // Whether a frame could not be written: the run should end, since the rest would be lost.
   virtual bool failed() const = 0;
 

@@ -10,7 +10,15 @@ namespace {
 
 constexpr int kLargestCode = 4096;
 
+// A string's slot: the code of the string without its last pixel, and that pixel.
+constexpr std::size_t slot_of(int code, int pixel) {
+  return static_cast<std::size_t>(code) << 8 | static_cast<std::size_t>(pixel);
+}
+
 }  // namespace
+
+// The code of the string `code` then `pixel`; 0 when the table has none.
+inline int GifLzw::find(int code, int pixel) const { return next_[slot_of(code, pixel)]; }
 
 void GifLzw::reset() {
   for (const std::uint32_t slot : made_) next_[slot] = 0;
@@ -43,9 +51,9 @@ void GifLzw::add(int code, int pixel) {
     reset();
     return;
   }
-  const auto slot = static_cast<std::uint32_t>(code) << bits_ | static_cast<std::uint32_t>(pixel);
+  const std::size_t slot = slot_of(code, pixel);
   next_[slot] = static_cast<std::uint16_t>(next_code_);
-  made_.push_back(slot);
+  made_.push_back(static_cast<std::uint32_t>(slot));
   ++next_code_;
   if (next_code_ > (1 << code_size_) && code_size_ < 12) ++code_size_;
 }
@@ -81,9 +89,8 @@ void GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
   pending_ = 0;
   bits_ = std::clamp(minimum_code_size, 2, 8);
   clear_ = 1 << bits_;
-  // One slot per code and pixel value; made once for the largest palette.
-  const std::size_t slots = static_cast<std::size_t>(kLargestCode) << bits_;
-  if (next_.size() < slots) next_.assign(slots, 0);
+  // One slot per code and pixel value, for the largest code size: made once.
+  if (next_.empty()) next_.assign(static_cast<std::size_t>(kLargestCode) << 8, 0);
   made_.reserve(kLargestCode);
   reset();
   put(clear_);
@@ -103,14 +110,13 @@ void GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
       current = start_with(pixels, i, count, own, either, transparent);
       continue;
     }
-    const std::size_t base = static_cast<std::size_t>(current) << bits_;
     // Where the pixel may be either, the string goes on as it began: transparent, or in colour.
     const int tries[2] = {transparent_run_ ? -1 : own, (own < 0 || either) ? transparent : -1};
     const int second = transparent_run_ ? own : -1;
     bool longer_found = false;
     for (const int value : {tries[0], tries[1], second}) {
       if (value < 0) continue;
-      if (const std::uint16_t longer = next_[base + static_cast<std::size_t>(value)]) {
+      if (const int longer = find(current, value)) {
         current = longer;
         longer_found = true;
         break;

@@ -1,7 +1,8 @@
 // The LZW compression of a GIF frame's pixels, with pixels that may take either of two indices:
 // a pixel that does not change from the frame before may be its own colour or the transparent
 // index, and takes whichever continues the string being matched (the longer the strings, the
-// smaller the file). The strings are found in a table indexed by code and pixel, not hashed.
+// smaller the file). The strings are found in a table indexed by code and pixel, not hashed,
+// made once for the largest code size.
 // The result is the frame's code data as the file holds it: sub-blocks of at most 255 bytes,
 // each after its length, without the leading code size and the closing empty block.
 #pragma once
@@ -28,10 +29,11 @@ class GifLzw {
   void reset();
   void put(int code);
   void add(int code, int pixel);
+  int find(int code, int pixel) const;
   int start_with(const std::uint16_t* pixels, std::size_t i, std::size_t count, int own,
                  bool either, int transparent);
 
-  std::vector<std::uint16_t> next_;  // the code of string `code` and pixel: code << bits | pixel
+  std::vector<std::uint16_t> next_;  // the code of string `code` and pixel: code << 8 | pixel
   std::vector<std::uint32_t> made_;  // the slots of next_ filled since the last reset
   int bits_ = 2;                     // the minimum code size
   int clear_ = 4;

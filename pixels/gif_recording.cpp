@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "pixels/damage.h"
 #include "pixels/gif_lzw.h"
 #include "pixels/output_file.h"
 #include "pixels/scaling.h"
@@ -28,6 +29,9 @@ constexpr std::uint64_t kLongestDelay = 65535;
 // fill at most a quarter of it.
 constexpr std::size_t kLookupSlots = 1024;
 constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;  // no 0x00RRGGBB word has a high byte
+constexpr std::uint16_t kNoIndex = 0xFFFF;
+// The file palette's transparent index, held in its colour set by a word no colour has.
+constexpr std::uint32_t kTransparentSlot = 0xFE000000u;
 
 // Levels of the fixed palette's channels: 8 of red, 8 of green, 4 of blue.
 constexpr int kRedLevels = 8;
@@ -81,32 +85,94 @@ struct ColorSet {
   }
 };
 
-// The rectangle of a frame's pixels that differ from another's; empty when none do.
+// How many pixels of a picture show each colour, for up to kMostCounted colours: whether the
+// picture has at most 256 is then known from the pixels that change alone. An open-addressed
+// table; colours no pixel shows any more are dropped when it fills.
+class ColorCounts {
+ public:
+  static constexpr std::size_t kSlots = 4096;
+  static constexpr int kMostCounted = 2048;
+
+  // Every pixel one colour.
+  void reset(std::uint32_t color, std::uint32_t pixels) {
+    entries_.fill(Entry{});
+    taken_ = 0;
+    live_ = 0;
+    overflowed_ = false;
+    add(color, pixels);
+  }
+  // `pixels` more pixels of a colour.
+  void add_pixels(std::uint32_t color, std::uint32_t pixels) {
+    if (!overflowed_) add(color, pixels);
+  }
+  // `pixels` pixels go from one colour to another.
+  void move(std::uint32_t from, std::uint32_t to, std::uint32_t pixels) {
+    if (overflowed_) return;
+    Entry& old = entries_[slot_of(from)];
+    old.count -= pixels;
+    if (old.count == 0) --live_;
+    add(to, pixels);
+  }
+  bool overflowed() const { return overflowed_; }
+  int live() const { return live_; }
+
+ private:
+  struct Entry {
+    std::uint32_t color = kEmptySlot;
+    std::uint32_t count = 0;
+  };
+
+  std::size_t slot_of(std::uint32_t color) const {
+    std::size_t slot = ((color * 2654435761u) >> 20) % kSlots;
+    while (entries_[slot].color != color && entries_[slot].color != kEmptySlot) {
+      slot = (slot + 1) % kSlots;
+    }
+    return slot;
+  }
+
+  void add(std::uint32_t color, std::uint32_t pixels) {
+    std::size_t slot = slot_of(color);
+    if (entries_[slot].color == kEmptySlot) {
+      if (taken_ == kMostCounted && !compact()) {
+        overflowed_ = true;
+        return;
+      }
+      slot = slot_of(color);
+      entries_[slot].color = color;
+      ++taken_;
+    }
+    if (entries_[slot].count == 0) ++live_;
+    entries_[slot].count += pixels;
+  }
+
+  // The colours no pixel shows dropped; false when none is.
+  bool compact() {
+    if (live_ == taken_) return false;
+    const std::array<Entry, kSlots> old = entries_;
+    entries_.fill(Entry{});
+    taken_ = 0;
+    for (const Entry& entry : old) {
+      if (entry.color == kEmptySlot || entry.count == 0) continue;
+      Entry& moved = entries_[slot_of(entry.color)];
+      moved = entry;
+      ++taken_;
+    }
+    return true;
+  }
+
+  std::array<Entry, kSlots> entries_{};
+  int taken_ = 0;
+  int live_ = 0;
+  bool overflowed_ = false;
+};
+
+// A rectangle of the recording; empty when it holds no pixel.
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
   bool empty() const { return right <= left || bottom <= top; }
   int width() const { return right - left; }
   int height() const { return bottom - top; }
 };
-
-Box changed_box(const std::uint32_t* a, const std::uint32_t* b, int width, int height) {
-  Box box{width, height, 0, 0};
-  const auto length = static_cast<std::size_t>(width);
-  for (int y = 0; y < height; ++y) {
-    const std::uint32_t* row_a = a + static_cast<std::size_t>(y) * length;
-    const std::uint32_t* row_b = b + static_cast<std::size_t>(y) * length;
-    if (std::memcmp(row_a, row_b, length * 4) == 0) continue;
-    int first = 0;
-    while (row_a[first] == row_b[first]) ++first;
-    int last = width - 1;
-    while (row_a[last] == row_b[last]) --last;
-    box.left = std::min(box.left, first);
-    box.right = std::max(box.right, last + 1);
-    box.top = std::min(box.top, y);
-    box.bottom = y + 1;
-  }
-  return box.empty() ? Box{} : box;
-}
 
 int bits_for(int color_count) {
   int bits = 1;
@@ -133,29 +199,24 @@ struct GifPalette {
   }
 };
 
-// A picture of the recording's size, as the file shows it: 0x00RRGGBB words.
+// A picture of the recording's size: 0x00RRGGBB words, as the frame shows it (before any
+// reduction to the fixed palette).
 struct Picture {
   std::vector<std::uint32_t> words;
-  ColorSet colors;    // every colour it shows (and perhaps some it no longer does)
   bool exact = true;  // its own colours, not reduced to the fixed palette
   std::uint64_t shown_cs = 0;  // from the first frame on, rounded to hundredths
-  // What changed from the picture numbered `before` (`box`, and the colours that the pixels
-  // changed to, in `changed`), when `changes_known`: the frame is written from them when that
-  // is what the file shows then.
-  std::uint64_t number = 0;
-  std::uint64_t before = 0;
-  bool changes_known = false;
-  Box box;
-  ColorSet changed;
+  Box dirty;  // outside it, the picture is what the file shows so far
 };
 
 }  // namespace
 
-// Each picture is kept as the words it shows. A frame is written as the rectangle of pixels
-// that differ from what the file shows so far, left in place for the next ("do not dispose");
-// inside it the pixels that do not change are the transparent index, which costs the encoder
-// next to nothing. Its colours are the file's one palette (the first frame's colours and a
-// transparent index) where that holds them, else a palette of its own.
+// The picture held is kept as the words it shows, and so is what the file shows so far. A new
+// frame is converted and compared only where the frame step says it changed (the damage): the
+// rest is the picture before. A frame is written as the rectangle of pixels that differ from
+// what the file shows so far, left in place for the next ("do not dispose"); inside it the
+// pixels that do not change may take the transparent index, which costs the encoder next to
+// nothing. Its colours are the file's one palette (the first frame's colours and a transparent
+// index) where that holds them, else a palette of its own.
 struct GifRecording::State {
   explicit State(std::string path) : file(std::move(path)) {
     for (int red = 0; red < kRedLevels; ++red) {
@@ -179,23 +240,40 @@ struct GifRecording::State {
   std::uint64_t elapsed_ms = 0;  // since the first frame
   std::uint32_t last_now = 0;
   Picture held;  // the last frame, waiting for its delay
-  Picture next;
-  std::vector<std::uint32_t> shown;   // what the frames written so far show together
-  std::vector<std::uint16_t> indices;  // the pixels of the frame being written (gif_lzw.h)
+  std::vector<std::uint32_t> incoming;  // a new frame's words, where it may have changed
+  std::vector<std::uint32_t> reduced;   // a picture reduced to the fixed palette, where written
+  std::vector<std::uint32_t> shown;     // what the frames written so far show together
+  std::vector<std::uint16_t> shown_index;  // the index of each one's colour in the file's
+                                           // palette; kNoIndex where it has none
+  bool shown_exact = true;              // whether they were written in their own colours
+  std::vector<std::uint16_t> indices;   // the pixels of the frame being written (gif_lzw.h)
   std::vector<std::uint8_t> code_data;  // and their codes
+  std::vector<std::uint8_t> other_code_data;  // those of another way of writing it
+  // An image's descriptor, its palette and its code size, as the file holds them.
+  std::array<std::uint8_t, 11 + 3 * kMostColors> image_head{};
   GifLzw lzw;
   bool holding = false;
   bool header_written = false;
-  int scale = 1;                      // the frame's, as it is shown
-  std::vector<std::byte> row;         // one row of the frame as shown, as 0x00RRGGBB words
-  std::vector<std::byte> source_row;  // one row of the frame itself, when it is scaled
+  int scale = 1;  // the frame's, as it is shown
+  // The last frame's size and scale: the damage says what changed only when they stay.
+  int frame_width = -1;
+  int frame_height = -1;
+  int frame_scale = 0;
+  std::array<Box, Damage::kCapacity> areas{};  // where the new frame may differ, recording size
+  std::size_t area_count = 0;
+  std::vector<std::byte> source_row;  // part of a row of the frame itself, when it is scaled
   std::array<std::uint32_t, kMostColors> fixed_colors{};
-  ColorSet global;              // the file's own palette
+  // The file's own palette. In a file that can be written again where it was, it has room
+  // for 256 colours: the first frame's, then a transparent index, then the colours of later
+  // frames as they come, while there is room (the header's table is written again at the
+  // end, with them); else it is the first frame's colours only.
+  ColorSet global;
+  int global_room = 0;          // the colours it may hold
   int global_transparent = -1;  // its transparent index, if it has room for one
-  int global_bits = 1;
-  ColorSet changed;             // the colours a frame being written changes to
-  std::uint64_t pictures = 0;      // numbered as they come
-  std::uint64_t shown_number = 0;  // the picture the file shows so far (0: none)
+  ColorSet changed_colors;  // the colours a frame being written changes to
+  ColorSet counted;  // the colours of a picture, being counted
+  ColorSet box_colors;  // every colour of the box of a frame being written
+  ColorCounts counts;  // the pixels of each colour of the picture held
   GifPalette palette;
   bool finished = false;
   // Why writing stopped: the errno of a failed write, or else a message of giflib's.
@@ -225,6 +303,37 @@ struct GifRecording::State {
     return static_cast<int>(written);
   }
 
+  // Bytes of the file's, after giflib's.
+  bool put_out(const std::uint8_t* bytes, std::size_t length) {
+    errno = 0;
+    if (std::fwrite(bytes, 1, length, file.stream()) != length) {
+      if (!failed()) error = errno != 0 ? errno : EIO;
+      return false;
+    }
+    return true;
+  }
+
+  // The file's palette as it ends, in place of the one its header was written with.
+  void rewrite_palette() {
+    if (global_room != kMostColors || failed()) return;
+    std::array<std::uint8_t, 3 * kMostColors> entries{};
+    for (int i = 0; i < global.count; ++i) {
+      const std::uint32_t color = global.colors[static_cast<std::size_t>(i)];
+      if (color == kTransparentSlot) continue;
+      entries[static_cast<std::size_t>(3 * i)] = static_cast<std::uint8_t>(color >> 16);
+      entries[static_cast<std::size_t>(3 * i + 1)] = static_cast<std::uint8_t>(color >> 8);
+      entries[static_cast<std::size_t>(3 * i + 2)] = static_cast<std::uint8_t>(color);
+    }
+    constexpr long kPaletteOffset = 13;  // after the signature and the screen's descriptor
+    errno = 0;
+    if (std::fflush(file.stream()) != 0 ||
+        std::fseek(file.stream(), kPaletteOffset, SEEK_SET) != 0 ||
+        !put_out(entries.data(), entries.size()) || std::fflush(file.stream()) != 0 ||
+        std::fseek(file.stream(), 0, SEEK_END) != 0) {
+      if (!failed()) error = errno != 0 ? errno : EIO;
+    }
+  }
+
   // The bytes of the frames so far out of the stream's buffer, so that a failure shows now.
   void flush() {
     errno = 0;
@@ -232,38 +341,48 @@ struct GifRecording::State {
   }
 
   // The encoder and the pictures at the first frame, which gives the size.
-  bool start(int frame_width, int frame_height) {
+  bool start(int frame_width_shown, int frame_height_shown) {
     int code = 0;
     gif = EGifOpen(this, &State::write_bytes, &code);
     if (gif == nullptr) {
       note_gif_error(code);
       return false;
     }
-    width = frame_width;
-    height = frame_height;
+    width = frame_width_shown;
+    height = frame_height_shown;
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    held.words.resize(pixels);
-    next.words.resize(pixels);
-    // No picture's word has a high byte: the first frame differs from this everywhere.
+    // No picture's word has a high byte: the first frame differs from these everywhere.
+    held.words.assign(pixels, kTransparentSlot);
+    counts.reset(kTransparentSlot, static_cast<std::uint32_t>(pixels));
     shown.assign(pixels, kEmptySlot);
+    shown_index.assign(pixels, kNoIndex);
+    incoming.resize(pixels);
     indices.resize(pixels);
-    row.resize(static_cast<std::size_t>(width) * 4);
+    // Room for the codes of the largest frame: at most a code of 12 bits a pixel, a clear code
+    // every 4093, a byte of length every 255 (only what is written is ever touched).
+    const std::size_t most_code_bytes = pixels * 3 / 2 + pixels / 1000 + pixels / 255 + 64;
+    code_data.reserve(most_code_bytes);
+    other_code_data.reserve(most_code_bytes);
     return true;
   }
 
   // The file's header, with the first frame's colours as its palette: GIF89a (for the delays),
   // and the loop forever.
   bool write_header(const Picture& first) {
-    const std::uint32_t* colors = first.exact ? first.colors.colors.data() : fixed_colors.data();
-    const int count = first.exact ? first.colors.count : kMostColors;
+    counted.clear();
+    if (first.exact) add_colors(first.words.data(), counted);
+    const std::uint32_t* colors = first.exact ? counted.colors.data() : fixed_colors.data();
+    const int count = first.exact ? counted.count : kMostColors;
     global.clear();
     for (int i = 0; i < count; ++i) global.add(colors[i]);
     global_transparent = count < kMostColors ? count : -1;
+    if (global_transparent >= 0) global.add(kTransparentSlot);
+    global_room = file.rewritable() ? kMostColors : global.count;
     EGifSetGifVersion(gif, true);
     static constexpr char kLoopApplication[] = "NETSCAPE2.0";
     static constexpr GifByteType kLoopForever[] = {1, 0, 0};  // sub-block 1: 0 repeats
-    ColorMapObject* map = palette.of(colors, count, std::min(count + 1, kMostColors));
-    global_bits = map->BitsPerPixel;
+    ColorMapObject* map = palette.of(
+        colors, count, global_room == kMostColors ? kMostColors : std::min(count + 1, kMostColors));
     if (EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_ERROR ||
         EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
         EGifPutExtensionBlock(gif, 11, kLoopApplication) == GIF_ERROR ||
@@ -276,100 +395,186 @@ struct GifRecording::State {
     return true;
   }
 
-  // Row y of the frame as shown (each pixel a `scale` x `scale` block) as 0x00RRGGBB words,
-  // the recording's width of them: black past the frame's right edge and below its bottom.
-  const std::uint32_t* frame_row(const Surface& frame, int y) {
-    const int shown_width = frame.width() * scale;
-    const std::size_t needed = static_cast<std::size_t>(std::max(width, shown_width)) * 4;
-    if (row.size() < needed) row.resize(needed);
-    auto* words = reinterpret_cast<std::uint32_t*>(row.data());
-    if (y / scale < frame.height()) {
-      if (scale == 1) {
-        convert_rows_to_xrgb8888(frame, y, 1, row.data(), frame.width() * 4);
-      } else {
-        const std::size_t source_bytes = static_cast<std::size_t>(frame.width()) * 4;
-        if (source_row.size() < source_bytes) source_row.resize(source_bytes);
-        convert_rows_to_xrgb8888(frame, y / scale, 1, source_row.data(), frame.width() * 4);
-        blow_up_row(source_row.data(), 4, scale, 0, std::min(width, shown_width), row.data());
-      }
-      if (shown_width < width) std::fill(words + shown_width, words + width, 0u);
-    } else {
-      std::fill(words, words + width, 0u);
-    }
-    return words;
-  }
-
-  // The frame as shown, in the recording's size, its words only (no high byte).
-  void take_words(const Surface& frame, Picture& out) {
-    const auto length = static_cast<std::size_t>(width);
-    if (scale == 1 && frame.width() == width && frame.height() == height) {
-      // The usual frame, of the recording's own size: converted in one go.
-      convert_rows_to_xrgb8888(frame, 0, height, reinterpret_cast<std::byte*>(out.words.data()),
-                               width * 4);
-      if (frame.format() == PixelFormat::Xrgb8888) {
-        for (std::uint32_t& word : out.words) word &= 0x00FFFFFFu;
-      }
+  // Where the new frame may differ from the picture held, in the recording's size: the
+  // damage's rectangles blown up by the scale, or everything when the damage does not say
+  // (a first frame, a damage of another size, a frame of another size or scale).
+  void find_areas(const Surface& frame, const Damage* damage) {
+    const bool same = damage != nullptr && holding && frame.width() == frame_width &&
+                      frame.height() == frame_height && scale == frame_scale &&
+                      damage->width() == frame.width() && damage->height() == frame.height() &&
+                      !damage->whole();
+    frame_width = frame.width();
+    frame_height = frame.height();
+    frame_scale = scale;
+    area_count = 0;
+    if (!same) {
+      areas[area_count++] = Box{0, 0, width, height};
       return;
     }
-    for (int y = 0; y < height; ++y) {
-      std::uint32_t* to = out.words.data() + static_cast<std::size_t>(y) * length;
-      // Within a block of rows every row shows the same pixels: those after the first are copied.
-      if (y % scale != 0) {
-        std::copy_n(to - length, length, to);
+    for (const Rect& rect : damage->rects()) {
+      Box box{std::max(rect.left, 0) * scale, std::max(rect.top, 0) * scale,
+              std::min((rect.left + rect.width) * scale, width),
+              std::min((rect.top + rect.height) * scale, height)};
+      if (!box.empty()) areas[area_count++] = box;
+    }
+  }
+
+  // The frame as shown (each pixel a `scale` x `scale` block, black past its right edge and
+  // below its bottom) into `incoming`, in the box.
+  void take_words(const Surface& frame, const Box& box) {
+    const auto length = static_cast<std::size_t>(width);
+    const int shown_width = frame.width() * scale;
+    const int shown_height = frame.height() * scale;
+    const int right = std::min(box.right, shown_width);
+    const int bottom = std::min(box.bottom, shown_height);
+    std::uint32_t* base = incoming.data();
+    if (scale == 1 && box.left < right && box.top < bottom) {
+      convert_rect_to_xrgb8888(frame, Rect{box.left, box.top, right - box.left, bottom - box.top},
+                               reinterpret_cast<std::byte*>(base + box.top * length + box.left),
+                               width * 4);
+    }
+    for (int y = box.top; y < box.bottom; ++y) {
+      std::uint32_t* to = base + static_cast<std::size_t>(y) * length;
+      if (y >= bottom || box.left >= right) {
+        std::fill(to + box.left, to + box.right, 0u);
         continue;
       }
-      const std::uint32_t* words = frame_row(frame, y);
-      for (std::size_t x = 0; x < length; ++x) to[x] = words[x] & 0x00FFFFFFu;
-    }
-  }
-
-  // Whether the picture has at most 256 colours, shown exactly, or else is reduced to the fixed
-  // palette. Where the picture before was exact, its colours and those of the pixels that
-  // changed since are enough to know that the picture is; only when they are more than 256 are
-  // the picture's own colours counted.
-  void classify(Picture& out, const Picture* before) {
-    out.exact = true;
-    out.changes_known = false;
-    if (before != nullptr) {
-      out.box = changed_box(out.words.data(), before->words.data(), width, height);
-      out.changed.clear();
-      out.changes_known = collect_changed(out, *before, out.box, out.changed);
-      out.before = before->number;
-      if (out.changes_known && before->exact) {
-        out.colors = before->colors;
-        bool fits = true;
-        for (int i = 0; i < out.changed.count && fits; ++i) {
-          fits = out.colors.add(out.changed.colors[static_cast<std::size_t>(i)]) >= 0;
+      if (scale > 1) {
+        // Within a block of rows every row shows the same pixels: those after the first are
+        // copied.
+        if (y > box.top && y % scale != 0) {
+          std::copy(to - length + box.left, to - length + right, to + box.left);
+        } else {
+          const int first = box.left / scale;
+          const int last = (right - 1) / scale;
+          const std::size_t bytes = static_cast<std::size_t>(last - first + 1) * 4;
+          if (source_row.size() < bytes) source_row.resize(bytes);
+          convert_rect_to_xrgb8888(frame, Rect{first, y / scale, last - first + 1, 1},
+                                   source_row.data(), static_cast<int>(bytes));
+          blow_up_row(source_row.data(), 4, scale, box.left - first * scale, right - box.left,
+                      reinterpret_cast<std::byte*>(to + box.left));
         }
-        if (fits) return;
       }
-    }
-    out.colors.clear();
-    if (add_colors(out, Box{0, 0, width, height})) return;
-    // Each channel to its nearest level of the fixed palette.
-    out.exact = false;
-    out.changes_known = false;
-    for (std::uint32_t& color : out.words) {
-      const int red = nearest_level((color >> 16) & 0xFF, kRedLevels);
-      const int green = nearest_level((color >> 8) & 0xFF, kGreenLevels);
-      const int blue = nearest_level(color & 0xFF, kBlueLevels);
-      color = fixed_colors[static_cast<std::size_t>((red * kGreenLevels + green) * kBlueLevels +
-                                                    blue)];
+      if (frame.format() == PixelFormat::Xrgb8888) {
+        for (int x = box.left; x < right; ++x) to[x] &= 0x00FFFFFFu;
+      }
+      std::fill(to + right, to + box.right, 0u);
     }
   }
 
-  // The colours of the box's pixels into the picture's colours; false at a 257th.
-  bool add_colors(Picture& picture, const Box& box) {
-    std::uint32_t last = kEmptySlot;
-    for (int y = box.top; y < box.bottom; ++y) {
-      const std::uint32_t* words = picture.words.data() + static_cast<std::size_t>(y) * width;
-      for (int x = box.left; x < box.right; ++x) {
-        if (words[x] == last) continue;
-        last = words[x];
-        if (picture.colors.add(last) < 0) return false;
+  // The pixels of the areas where `incoming` differs from the picture held: their bounding box
+  // (empty when none does).
+  Box changed_in_areas() const {
+    Box box{width, height, 0, 0};
+    const auto length = static_cast<std::size_t>(width);
+    for (std::size_t i = 0; i < area_count; ++i) {
+      const Box& area = areas[i];
+      for (int y = area.top; y < area.bottom; ++y) {
+        const std::uint32_t* a = incoming.data() + static_cast<std::size_t>(y) * length;
+        const std::uint32_t* b = held.words.data() + static_cast<std::size_t>(y) * length;
+        if (std::memcmp(a + area.left, b + area.left,
+                        static_cast<std::size_t>(area.width()) * 4) == 0) {
+          continue;
+        }
+        int first = area.left;
+        while (a[first] == b[first]) ++first;
+        int last = area.right - 1;
+        while (a[last] == b[last]) --last;
+        box.left = std::min(box.left, first);
+        box.right = std::max(box.right, last + 1);
+        box.top = std::min(box.top, y);
+        box.bottom = std::max(box.bottom, y + 1);
       }
+    }
+    return box.empty() ? Box{} : box;
+  }
+
+  // The new frame becomes the picture held: its words where they changed, its colours added to
+  // those the picture held shows. Whether it is exact follows: where the colours so gathered
+  // are more than 256, the picture's own are counted.
+  void take_changes(const Box& changed) {
+    const auto length = static_cast<std::size_t>(width);
+    for (std::size_t i = 0; i < area_count; ++i) {
+      const Box area{std::max(areas[i].left, changed.left), std::max(areas[i].top, changed.top),
+                     std::min(areas[i].right, changed.right),
+                     std::min(areas[i].bottom, changed.bottom)};
+      if (area.empty()) continue;
+      for (int y = area.top; y < area.bottom; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * length;
+        std::uint32_t* to = held.words.data() + at;
+        const std::uint32_t* from = incoming.data() + at;
+        if (std::memcmp(to + area.left, from + area.left,
+                        static_cast<std::size_t>(area.width()) * 4) == 0) {
+          continue;
+        }
+        // Runs of pixels that go from one colour to the same other are counted at once.
+        std::uint32_t run_from = 0;
+        std::uint32_t run_to = 0;
+        std::uint32_t run = 0;
+        for (int x = area.left; x < area.right; ++x) {
+          const std::uint32_t color = from[x];
+          const std::uint32_t before = to[x];
+          if (color == before) continue;
+          to[x] = color;
+          if (run > 0 && before == run_from && color == run_to) {
+            ++run;
+            continue;
+          }
+          if (run > 0) counts.move(run_from, run_to, run);
+          run_from = before;
+          run_to = color;
+          run = 1;
+        }
+        if (run > 0) counts.move(run_from, run_to, run);
+      }
+    }
+    if (!counts.overflowed()) {
+      held.exact = counts.live() <= kMostColors;
+      return;
+    }
+    // More colours than are counted: the picture's own are, anew.
+    counted.clear();
+    held.exact = add_colors(held.words.data(), counted);
+    recount_colors();
+  }
+
+  // The colour counts of the picture held, from its pixels.
+  void recount_colors() {
+    const std::uint32_t* words = held.words.data();
+    const std::size_t pixels = held.words.size();
+    counts.reset(words[0], 1);
+    std::uint32_t last = words[0];
+    std::uint32_t run = 0;
+    for (std::size_t i = 1; i < pixels && !counts.overflowed(); ++i) {
+      if (words[i] == last) {
+        ++run;
+        continue;
+      }
+      if (run > 0) counts.add_pixels(last, run);
+      last = words[i];
+      run = 1;
+    }
+    if (run > 0) counts.add_pixels(last, run);
+  }
+
+  // The colours of a picture's pixels into `set`; false at a 257th.
+  bool add_colors(const std::uint32_t* words, ColorSet& set) const {
+    std::uint32_t last = kEmptySlot;
+    const std::uint32_t* end = words + static_cast<std::size_t>(width) * height;
+    for (const std::uint32_t* word = words; word != end; ++word) {
+      if (*word == last) continue;
+      last = *word;
+      if (set.add(last) < 0) return false;
     }
     return true;
+  }
+
+  std::uint32_t reduce(std::uint32_t color) const {
+    const int red = nearest_level((color >> 16) & 0xFF, kRedLevels);
+    const int green = nearest_level((color >> 8) & 0xFF, kGreenLevels);
+    const int blue = nearest_level(color & 0xFF, kBlueLevels);
+    return fixed_colors[static_cast<std::size_t>((red * kGreenLevels + green) * kBlueLevels +
+                                                 blue)];
   }
 
   // The held frame, shown until `ended_cs`: as one frame, or several of the same picture when
@@ -385,57 +590,92 @@ struct GifRecording::State {
 
   // One frame: its delay, the rectangle that changes (one pixel, when nothing does), its
   // palette, its pixels; then what the file shows is the frame.
-  bool write(const Picture& picture, std::uint16_t delay) {
-    // What changes: known from the frame's arrival when the file shows the picture it came
-    // after, else found now.
-    const bool known = picture.changes_known && picture.before == shown_number;
-    Box box = known ? picture.box : changed_box(picture.words.data(), shown.data(), width, height);
+  bool write(Picture& picture, std::uint16_t delay) {
+    // What may change: the picture's dirty box, or all of it where the file shows colours of
+    // another kind (its own, or the fixed palette's).
+    Box box = picture.exact == shown_exact ? picture.dirty : Box{0, 0, width, height};
+    const std::uint32_t* words = picture.words.data();
+    if (!picture.exact) {
+      // Each channel to its nearest level of the fixed palette, where it is written.
+      if (reduced.size() != picture.words.size()) reduced.resize(picture.words.size());
+      for (int y = box.top; y < box.bottom; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = box.left; x < box.right; ++x) reduced[at + x] = reduce(words[at + x]);
+      }
+      words = reduced.data();
+    }
+    box = changed_box(words, shown.data(), box);
     const bool unchanged = box.empty();
     if (unchanged) box = Box{0, 0, 1, 1};
     // The colours of the pixels that change, and whether room is left for a transparent index.
-    const ColorSet* colors = &changed;
-    bool transparency = false;
-    if (known && !unchanged) {
-      colors = &picture.changed;
-      transparency = true;
-    } else if (!unchanged) {
-      changed.clear();
-      transparency = collect_changed(picture, shown.data(), box, changed);
-    }
+    changed_colors.clear();
+    bool transparency =
+        !unchanged && collect_changed(words, shown.data(), box, changed_colors);
     if (!transparency) {
       // Every colour of the box: the picture has at most 256.
-      changed.clear();
-      colors = &changed;
-      collect_changed(picture, nullptr, box, changed);
+      changed_colors.clear();
+      collect_changed(words, nullptr, box, changed_colors);
     }
-    const ColorSet& used = *colors;
+    const ColorSet& used = changed_colors;
+    // The file's palette, with the colours it lacks added where it has room for them; the
+    // code size is what the largest index used needs.
     bool global_fits = !transparency || global_transparent >= 0;
+    int missing = 0;
+    int largest = transparency ? global_transparent : 0;
     for (int i = 0; i < used.count && global_fits; ++i) {
-      global_fits = global.find(used.colors[static_cast<std::size_t>(i)]) >= 0;
+      const int index = global.find(used.colors[static_cast<std::size_t>(i)]);
+      if (index < 0) ++missing;
+      largest = std::max(largest, index);
+    }
+    global_fits = global_fits && global.count + missing <= global_room;
+    if (global_fits && missing > 0) {
+      for (int i = 0; i < used.count; ++i) {
+        largest = std::max(largest, global.add(used.colors[static_cast<std::size_t>(i)]));
+      }
     }
     const ColorSet& lookup = global_fits ? global : used;
     const int transparent =
         !transparency ? -1 : (global_fits ? global_transparent : used.count);
+    const int indices_used = global_fits ? largest + 1 : (1 << bits_for(std::max(
+                                                              used.count + (transparency ? 1 : 0), 2)));
 
-    std::uint16_t* pixel = indices.data();
-    std::uint32_t last_color = kEmptySlot;
-    int last_index = 0;
-    for (int y = box.top; y < box.bottom; ++y) {
-      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-      const std::uint32_t* words = picture.words.data() + at;
-      const std::uint32_t* before = shown.data() + at;
-      for (int x = box.left; x < box.right; ++x) {
-        const std::uint32_t color = words[x];
-        if (color != last_color) {
-          last_color = color;
-          last_index = lookup.find(color);
+    // The frame is written the way that comes out smallest of a few: in the file's palette or
+    // in one of its own (whose entries cost 3 bytes each, but whose indices may need fewer
+    // bits), with a transparent index for the pixels left as they are or without one (every
+    // pixel in its own colour: a palette of all the box's colours, perhaps fewer than the
+    // changed ones and a transparent index take).
+    encode(words, box, global_fits, lookup, transparent, indices_used, code_data);
+    bool in_global = global_fits;
+    const ColorSet* own = &used;
+    int own_transparent = transparent;
+    int own_indices = indices_used;
+    std::size_t best = code_data.size() + (global_fits ? 0 : 3u * static_cast<std::size_t>(indices_used));
+    const auto consider = [&](bool try_global, const ColorSet& colors, int try_transparent,
+                              int try_indices) {
+      encode(words, box, try_global, try_global ? global : colors, try_transparent, try_indices,
+             other_code_data);
+      const std::size_t size =
+          other_code_data.size() + (try_global ? 0 : 3u * static_cast<std::size_t>(try_indices));
+      if (size >= best) return;
+      best = size;
+      std::swap(code_data, other_code_data);
+      in_global = try_global;
+      own = &colors;
+      own_transparent = try_transparent;
+      own_indices = try_indices;
+    };
+    if (transparency) {
+      if (global_fits && used.count < kMostColors) {
+        const int local_indices = 1 << bits_for(used.count + 1);
+        if (bits_for(local_indices) < bits_for(indices_used)) {
+          consider(false, used, used.count, local_indices);
         }
-        if (transparent >= 0 && color == before[x]) {
-          // Left as it is: its own colour where the palette has it, or transparent.
-          *pixel++ = last_index >= 0 ? static_cast<std::uint16_t>(kEitherPixel | last_index)
-                                     : kTransparentPixel;
-        } else {
-          *pixel++ = static_cast<std::uint16_t>(last_index);
+      }
+      box_colors.clear();
+      if (!in_global && collect_changed(words, nullptr, box, box_colors)) {
+        const int opaque_indices = 1 << bits_for(std::max(box_colors.count, 2));
+        if (bits_for(opaque_indices) < bits_for(own_indices)) {
+          consider(false, box_colors, -1, opaque_indices);
         }
       }
     }
@@ -444,72 +684,164 @@ struct GifRecording::State {
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
     control.DelayTime = delay;
-    control.TransparentColor = transparent >= 0 ? transparent : NO_TRANSPARENT_COLOR;
+    control.TransparentColor = own_transparent >= 0 ? own_transparent : NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     const std::size_t extension_length = EGifGCBToExtension(&control, extension);
-    ColorMapObject* local =
-        global_fits ? nullptr
-                    : palette.of(used.colors.data(), used.count,
-                                 used.count + (transparent >= 0 ? 1 : 0));
-    // giflib keeps a copy of the last frame's own palette, and drops it without freeing it when
-    // the next frame has none: let it go here first.
-    if (local == nullptr && gif->Image.ColorMap != nullptr) {
-      GifFreeMapObject(gif->Image.ColorMap);
-      gif->Image.ColorMap = nullptr;
-    }
     if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_length),
-                         extension) == GIF_ERROR ||
-        EGifPutImageDesc(gif, box.left, box.top, box.width(), box.height(), false, local) ==
-            GIF_ERROR) {
+                         extension) == GIF_ERROR) {
       note_gif_error(gif->Error);
       return false;
     }
-    // The code size giflib has just written for the frame: its palette's, at least 2.
-    const int code_size = std::max(2, local != nullptr ? local->BitsPerPixel : global_bits);
-    lzw.compress(indices.data(), static_cast<std::size_t>(box.width()) * box.height(), code_size,
-                 transparent, code_data);
-    for (std::size_t at = 0; at < code_data.size(); at += code_data[at] + 1u) {
-      if ((at == 0 ? EGifPutCode(gif, code_size, &code_data[at])
-                   : EGifPutCodeNext(gif, &code_data[at])) == GIF_ERROR) {
-        note_gif_error(gif->Error);
-        return false;
+    // The image itself is put out here rather than by giflib, which would give its code size
+    // as the palette's: the code size is what the indices used need, at least 2.
+    const int code_size = std::max(2, bits_for(own_indices));
+    // The descriptor and its palette, the code data, the end of its sub-blocks.
+    std::size_t length = 0;
+    const auto put = [this, &length](int value) {
+      image_head[length++] = static_cast<std::uint8_t>(value);
+    };
+    put(0x2C);  // an image descriptor
+    for (const int value : {box.left, box.top, box.width(), box.height()}) {
+      put(value & 0xFF);
+      put(value >> 8);
+    }
+    if (in_global) {
+      put(0);
+    } else {
+      const int bits = bits_for(own_indices);
+      put(0x80 | (bits - 1));  // its own palette
+      for (int i = 0; i < (1 << bits); ++i) {
+        const std::uint32_t color = i < own->count ? own->colors[static_cast<std::size_t>(i)] : 0;
+        put(static_cast<int>((color >> 16) & 0xFF));
+        put(static_cast<int>((color >> 8) & 0xFF));
+        put(static_cast<int>(color & 0xFF));
       }
     }
-    if (EGifPutCodeNext(gif, nullptr) == GIF_ERROR) {
-      note_gif_error(gif->Error);
+    put(code_size);
+    static constexpr std::uint8_t kEndOfData = 0;
+    if (!put_out(image_head.data(), length) || !put_out(code_data.data(), code_data.size()) ||
+        !put_out(&kEndOfData, 1)) {
       return false;
     }
-    shown_number = picture.number;
+
     for (int y = box.top; y < box.bottom; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-      std::copy(picture.words.begin() + static_cast<std::ptrdiff_t>(at) + box.left,
-                picture.words.begin() + static_cast<std::ptrdiff_t>(at) + box.right,
-                shown.begin() + static_cast<std::ptrdiff_t>(at) + box.left);
+      std::copy(words + at + box.left, words + at + box.right, shown.begin() +
+                static_cast<std::ptrdiff_t>(at) + box.left);
     }
+    shown_exact = picture.exact;
+    picture.dirty = Box{};
     return true;
+  }
+
+  // The box's pixels as indices of `lookup` (the file's palette when `global_fits`), then
+  // their codes into `out`.
+  void encode(const std::uint32_t* words, const Box& box, bool global_fits,
+              const ColorSet& lookup, int transparent, int indices_used,
+              std::vector<std::uint8_t>& out) {
+    // The pixels' indices. A pixel left as it is takes its own colour's index where the
+    // palette has it (and the frame's code size can say it), or the transparent one: in the
+    // file's palette that index is kept for each pixel shown, so that only the colours of the
+    // pixels that change are looked up (once a run).
+    std::uint16_t* pixel = indices.data();
+    std::uint32_t last_color = kEmptySlot;
+    int last_index = 0;
+    std::uint32_t last_global_color = kEmptySlot;
+    int last_global_index = 0;
+    const auto either = [indices_used](int index) {
+      return index >= 0 && index < indices_used ? static_cast<std::uint16_t>(kEitherPixel | index)
+                                                : kTransparentPixel;
+    };
+    for (int y = box.top; y < box.bottom; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+      const std::uint32_t* row = words + at;
+      const std::uint32_t* before = shown.data() + at;
+      std::uint16_t* shown_indices = shown_index.data() + at;
+      if (global_fits && transparent >= 0) {
+        for (int x = box.left; x < box.right; ++x) {
+          const std::uint32_t color = row[x];
+          if (color == before[x]) {
+            *pixel++ = either(shown_indices[x] == kNoIndex ? -1 : shown_indices[x]);
+            continue;
+          }
+          if (color != last_color) {
+            last_color = color;
+            last_index = global.find(color);
+          }
+          *pixel++ = static_cast<std::uint16_t>(last_index);
+          shown_indices[x] = static_cast<std::uint16_t>(last_index);
+        }
+        continue;
+      }
+      for (int x = box.left; x < box.right; ++x) {
+        const std::uint32_t color = row[x];
+        if (color != last_color) {
+          last_color = color;
+          last_index = lookup.find(color);
+        }
+        const bool kept = color == before[x];
+        if (transparent >= 0 && kept) {
+          *pixel++ = either(last_index);
+          continue;
+        }
+        *pixel++ = static_cast<std::uint16_t>(last_index);
+        if (global_fits) {
+          shown_indices[x] = static_cast<std::uint16_t>(last_index);
+        } else if (!kept) {
+          if (color != last_global_color) {
+            last_global_color = color;
+            last_global_index = global.find(color);
+          }
+          shown_indices[x] = last_global_index < 0 ? kNoIndex
+                                                   : static_cast<std::uint16_t>(last_global_index);
+        }
+      }
+    }
+
+    lzw.compress(indices.data(), static_cast<std::size_t>(box.width()) * box.height(),
+                 std::max(2, bits_for(indices_used)), transparent, out);
+  }
+
+  // The part of `within` where the words differ from `before`; empty when none do.
+  Box changed_box(const std::uint32_t* words, const std::uint32_t* before,
+                  const Box& within) const {
+    Box box{width, height, 0, 0};
+    const auto length = static_cast<std::size_t>(width);
+    for (int y = within.top; y < within.bottom; ++y) {
+      const std::uint32_t* a = words + static_cast<std::size_t>(y) * length;
+      const std::uint32_t* b = before + static_cast<std::size_t>(y) * length;
+      if (std::memcmp(a + within.left, b + within.left,
+                      static_cast<std::size_t>(within.width()) * 4) == 0) {
+        continue;
+      }
+      int first = within.left;
+      while (a[first] == b[first]) ++first;
+      int last = within.right - 1;
+      while (a[last] == b[last]) --last;
+      box.left = std::min(box.left, first);
+      box.right = std::max(box.right, last + 1);
+      box.top = std::min(box.top, y);
+      box.bottom = y + 1;
+    }
+    return box.empty() ? Box{} : box;
   }
 
   // The colours of the box's pixels that differ from `before` (all of them without it) into
   // `set`; false when room for a transparent index is not left beside them.
-  bool collect_changed(const Picture& picture, const std::uint32_t* before, const Box& box,
+  bool collect_changed(const std::uint32_t* words, const std::uint32_t* before, const Box& box,
                        ColorSet& set) const {
     std::uint32_t last = kEmptySlot;
     for (int y = box.top; y < box.bottom; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-      const std::uint32_t* words = picture.words.data() + at;
       for (int x = box.left; x < box.right; ++x) {
-        if (before != nullptr && words[x] == before[at + static_cast<std::size_t>(x)]) continue;
-        if (words[x] == last) continue;
-        last = words[x];
+        const std::uint32_t color = words[at + x];
+        if (before != nullptr && color == before[at + x]) continue;
+        if (color == last) continue;
+        last = color;
         if (set.add(last) < 0) return false;
       }
     }
     return set.count < kMostColors;
-  }
-
-  bool collect_changed(const Picture& picture, const Picture& before, const Box& box,
-                       ColorSet& set) const {
-    return collect_changed(picture, before.words.data(), box, set);
   }
 
   void close_encoder() {
@@ -518,7 +850,62 @@ struct GifRecording::State {
     if (EGifCloseFile(gif, &code) == GIF_ERROR) note_gif_error(code);
     gif = nullptr;
   }
+
+  void add(const Surface& frame, std::uint32_t now_ms, int frame_scale_asked,
+           const Damage* damage);
 };
+
+namespace {
+
+Box bounding_box(const Box& a, const Box& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return Box{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+             std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+void GifRecording::State::add(const Surface& frame, std::uint32_t now_ms, int frame_scale_asked,
+                              const Damage* damage) {
+  if (finished || failed()) return;
+  try {
+    // A GIF has no picture of no pixels: the recording starts with a frame that has some.
+    if (gif == nullptr && (frame.width() == 0 || frame.height() == 0)) return;
+    if (frames > 0) elapsed_ms += static_cast<std::uint32_t>(now_ms - last_now);
+    last_now = now_ms;
+    scale = bounded_scale(frame_scale_asked, frame.width(), frame.height());
+    if (gif == nullptr && !start(frame.width() * scale, frame.height() * scale)) return;
+    find_areas(frame, damage);
+    for (std::size_t i = 0; i < area_count; ++i) take_words(frame, areas[i]);
+    const Box changed = changed_in_areas();
+    // The same picture as the one held: that goes on showing.
+    if (holding && changed.empty()) return;
+    const std::uint64_t now_cs = centiseconds(elapsed_ms);
+    if (!holding) {
+      take_changes(changed);
+      held.dirty = changed;
+      held.shown_cs = now_cs;
+      holding = true;
+      ++frames;
+      // The header goes out with the first frame, whose colours are the file's palette.
+      if (!header_written && !write_header(held)) return;
+    } else if (now_cs - held.shown_cs < kShortestGifDelay) {
+      // Too soon for a frame of its own: it is shown in the held frame's place.
+      take_changes(changed);
+      held.dirty = bounding_box(held.dirty, changed);
+    } else {
+      if (!write_held(now_cs)) return;
+      take_changes(changed);
+      held.dirty = changed;
+      held.shown_cs = now_cs;
+      ++frames;
+    }
+    flush();
+  } catch (const std::exception& failure) {  // out of memory for the buffers
+    if (!failed()) message = failure.what();
+  }
+}
 
 GifRecording::GifRecording(std::string path) : state_(std::make_unique<State>(std::move(path))) {}
 
@@ -531,40 +918,12 @@ bool GifRecording::failed() const { return state_->failed(); }
 std::uint64_t GifRecording::frames() const { return state_->frames; }
 
 void GifRecording::add_frame(const Surface& frame, std::uint32_t now_ms, int scale) noexcept {
-  State& s = *state_;
-  if (s.finished || s.failed()) return;
-  try {
-    // A GIF has no picture of no pixels: the recording starts with a frame that has some.
-    if (s.gif == nullptr && (frame.width() == 0 || frame.height() == 0)) return;
-    if (s.frames > 0) s.elapsed_ms += static_cast<std::uint32_t>(now_ms - s.last_now);
-    s.last_now = now_ms;
-    s.scale = bounded_scale(scale, frame.width(), frame.height());
-    if (s.gif == nullptr && !s.start(frame.width() * s.scale, frame.height() * s.scale)) return;
-    s.take_words(frame, s.next);
-    s.next.number = ++s.pictures;
-    s.classify(s.next, s.holding ? &s.held : nullptr);
-    // The header goes out with the first frame, whose colours are the file's palette.
-    if (!s.header_written && !s.write_header(s.next)) return;
-    const std::uint64_t now_cs = centiseconds(s.elapsed_ms);
-    if (!s.holding) {
-      s.next.shown_cs = now_cs;
-      s.holding = true;
-      ++s.frames;
-    } else if (now_cs - s.held.shown_cs < kShortestGifDelay) {
-      // Too soon for a frame of its own: it is shown in the held frame's place.
-      s.next.shown_cs = s.held.shown_cs;
-    } else if (s.next.words == s.held.words) {
-      return;  // the held frame goes on showing
-    } else {
-      if (!s.write_held(now_cs)) return;
-      s.next.shown_cs = now_cs;
-      ++s.frames;
-    }
-    std::swap(s.held, s.next);
-    s.flush();
-  } catch (const std::exception& error) {  // out of memory for the buffers
-    if (!s.failed()) s.message = error.what();
-  }
+  state_->add(frame, now_ms, scale, nullptr);
+}
+
+void GifRecording::add_frame(const Surface& frame, std::uint32_t now_ms, int scale,
+                             const Damage& changed) noexcept {
+  state_->add(frame, now_ms, scale, &changed);
 }
 
 void GifRecording::finish(std::uint32_t now_ms) {
@@ -581,6 +940,7 @@ void GifRecording::finish(std::uint32_t now_ms) {
     s.write_held(centiseconds(s.elapsed_ms), kShortestGifDelay);
   }
   s.close_encoder();
+  s.rewrite_palette();
   // Only a whole recording takes the file's name.
   if (!s.failed()) s.error = s.file.close();
   if (!s.failed()) return;

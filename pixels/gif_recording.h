@@ -58,9 +58,14 @@ class GifRecording final : public FrameSink {
   // returns, so that a file that cannot take them fails at once. Raises nothing: after the
   // first failure the recording writes no more and keeps the reason for finish(); failed()
   // tells. Allocates nothing once the first frame has set the
-  // recording up, except row buffers that grow for a frame wider than all before it; giflib
-  // itself copies each frame's palette (one small block, freed with the next frame's).
-  void add_frame(const Surface& frame, std::uint32_t now_ms, int scale = 1) noexcept override;
+  // recording up, except a row buffer that grows for a scaled frame wider than all before it;
+  // giflib itself copies each frame's palette (one small block, freed with the next frame's).
+  // Without `changed`, any pixel may have changed.
+  void add_frame(const Surface& frame, std::uint32_t now_ms, int scale = 1) noexcept;
+  // Only the rectangles of `changed` are converted and compared, when it has the frame's size
+  // and the frame has the size and scale of the one before; else all of it is.
+  void add_frame(const Surface& frame, std::uint32_t now_ms, int scale,
+                 const Damage& changed) noexcept override;
   // Whether a frame could not be written: the run should end, since the rest would be lost.
   bool failed() const override;
 

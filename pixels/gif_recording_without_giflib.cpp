@@ -17,6 +17,7 @@ const std::string& GifRecording::path() const {
 }
 std::uint64_t GifRecording::frames() const { return 0; }
 void GifRecording::add_frame(const Surface&, std::uint32_t, int) noexcept {}
+void GifRecording::add_frame(const Surface&, std::uint32_t, int, const Damage&) noexcept {}
 bool GifRecording::failed() const { return false; }
 void GifRecording::finish(std::uint32_t) {}
 void GifRecording::discard() {}

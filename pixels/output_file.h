@@ -65,6 +65,9 @@ class OutputFile {
   const std::string& path() const { return path_; }
   // Null once closed.
   std::FILE* stream() const { return stream_; }
+  // Whether the bytes go to a new plain file, which may be written again where it was (not a
+  // device or a pipe).
+  bool rewritable() const { return !new_file_.empty(); }
 
   // Flushes, closes and puts the new file in place of the old; returns 0, or the errno of the
   // first failure (the last bytes leave the stream's buffer here, and some file systems report

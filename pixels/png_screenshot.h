@@ -17,7 +17,7 @@ class PngScreenshot final : public FrameSink {
   explicit PngScreenshot(std::string path) : file_(std::move(path)) {}
 
   const std::string& path() const override { return file_.path(); }
-  void add_frame(const Surface&, std::uint32_t, int) noexcept override {}
+  void add_frame(const Surface&, std::uint32_t, int, const Damage&) noexcept override {}
   bool failed() const override { return false; }
   // Without a frame on show there is nothing to save: the new file is removed, and EOSError
   // says so, naming the file.

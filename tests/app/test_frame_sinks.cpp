@@ -17,8 +17,29 @@ using testing_support::FormFixture;
 class CountingSink final : public FrameSink {
  public:
   const std::string& path() const override { return path_; }
-  void add_frame(const Surface& frame, std::uint32_t now_ms, int scale) noexcept override {
+  void add_frame(const Surface& frame, std::uint32_t now_ms, int scale,
+                 const Damage& changed) noexcept override {
     times.push_back(now_ms);
+    // The frame rebuilt from the one before and the changed rectangles only: it must be the
+    // frame handed, pixel for pixel, palette included.
+    if (changed.whole() || changed.width() != frame.width() ||
+        changed.height() != frame.height() || rebuilt.width() != frame.width() ||
+        rebuilt.height() != frame.height() || rebuilt.format() != frame.format()) {
+      rebuilt = frame;
+      ++whole;
+    } else {
+      for (const Rect& rect : changed.rects()) {
+        for (int y = rect.top; y < rect.top + rect.height; ++y) {
+          for (int x = rect.left; x < rect.left + rect.width; ++x) {
+            rebuilt.set_pixel(x, y, frame.pixel(x, y));
+          }
+        }
+      }
+    }
+    if (rebuilt.palette() != frame.palette()) ++wrong;
+    for (int y = 0; y < frame.height(); ++y) {
+      for (int x = 0; x < frame.width(); ++x) wrong += rebuilt.pixel(x, y) != frame.pixel(x, y);
+    }
     scales.push_back(scale);
     sizes.push_back(frame.width() * frame.height());
   }
@@ -29,6 +50,9 @@ class CountingSink final : public FrameSink {
   std::vector<std::uint32_t> times;
   std::vector<int> scales;
   std::vector<int> sizes;
+  Surface rebuilt;
+  int whole = 0;  // frames handed as changed everywhere
+  int wrong = 0;  // pixels the rebuilt frames got wrong
 
  private:
   std::string path_ = "counting";
@@ -54,6 +78,36 @@ TEST_F(FormFixture, EveryDrawnFrameGoesToEverySinkTimedByTheHeadlessSteps) {
   }
   EXPECT_FALSE(application.terminated());
   EXPECT_EQ(form->recording_time(), 67u);
+}
+
+// What changed since the frame before, as the sinks are told, holds every pixel that did: the
+// fists' moves, presses, a lost and restored screen, a palette, a new size.
+TEST_F(FormFixture, EachFrameIsTheOneBeforeWithTheChangesTheSinksAreTold) {
+  for (const PixelFormat format :
+       {PixelFormat::Indexed8, PixelFormat::Rgb565, PixelFormat::Xrgb8888}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    CountingSink sink;
+    sinks = {&sink};
+    options.pixel_format = format;
+    options.headless = true;
+    make(11);
+    form->shown(276, 90);
+    for (int i = 1; i <= 120; ++i) {
+      if (i == 30) platform.fake_display().lost = true;  // restored at the next step's test
+      if (i == 50) form->DXDraw1.repaint();
+      if (i == 70) form->shown(300, 120);
+      if (i % 17 == 0) {
+        for (ColorTableEntry& entry : form->DXDraw1.ColorTable) entry.red ^= 0x40;
+        form->DXDraw1.UpdatePalette();
+      }
+      step();
+      platform.fake_display().lost = false;
+    }
+    EXPECT_EQ(sink.times.size(), 120u);
+    EXPECT_EQ(sink.wrong, 0);
+    // Only the first frame, the restore, the palettes and the new size say "everything".
+    EXPECT_LE(sink.whole, 12);
+  }
 }
 
 TEST_F(FormFixture, ASinkThatFailsEndsTheRunAtThatStep) {

@@ -8,6 +8,10 @@ recording never holds more than two frames.
 Run: python3 tests/e2e/test_record.py --program build/app/zarvel   (or: ctest -L e2e)
 """
 
+import os
+import shutil
+import subprocess
+import tempfile
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
@@ -119,6 +123,31 @@ class Record(unittest.TestCase):
                 result, usage[frames] = program.wait_with_usage(60.0)
                 self.assertEqual((result.exit_code, result.stderr), (0, ""))
         self.assertLess(usage[300].peak_megabytes - usage[30].peak_megabytes, 8.0, usage)
+
+    def test_a_recording_is_about_as_small_as_gifsicle_makes_it(self):
+        # gifsicle -O3 rebuilds every frame of a file as small as it can: the recording of a
+        # fixed run, as the toy writes it, is held within 1 % of what it makes of it (about
+        # 0.6 % larger today: its encoder still chooses a little better where pixels may stay).
+        if not shutil.which("gifsicle"):
+            self.skipTest("no gifsicle here (scripts/install-deps --tests installs it)")
+        kept = {}
+
+        def keep(program):
+            with open(program.file("r.gif"), "rb") as file:
+                kept["gif"] = file.read()
+        result = harness.run(["--headless", "--seed", SEED, "--frames", "600", "--press", "20-25",
+                              "--record", "r.gif"], keep=keep, timeout=60.0)
+        self.assertEqual((result.exit_code, result.stderr), (0, ""))
+        with tempfile.TemporaryDirectory(prefix="zarvel-gifsicle-") as folder:
+            ours = os.path.join(folder, "r.gif")
+            smallest = os.path.join(folder, "o.gif")
+            with open(ours, "wb") as file:
+                file.write(kept["gif"])
+            subprocess.run(["gifsicle", "-O3", ours, "-o", smallest], check=True,
+                           capture_output=True, timeout=120)
+            theirs = os.path.getsize(smallest)
+        self.assertLessEqual(len(kept["gif"]), theirs * 1.01,
+                             f"{len(kept['gif'])} bytes, gifsicle -O3 makes {theirs} of them")
 
 
 if __name__ == "__main__":

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
+#include "pixels/damage.h"
 #include "pixels/gif_recording.h"
 #include "pixels/surface.h"
 #include "tests/support/pixel_format_names.h"
@@ -450,7 +452,8 @@ std::vector<StoredImage> stored_images(const std::filesystem::path& path) {
 
 TEST(GifRecording, WritesOnlyTheRectangleThatChangedInTheFilesPaletteWhereItHoldsTheColours) {
   // A picture of a few colours; then a small square of it changed, in its own colours; then a
-  // larger one in a colour the first picture does not have; then the same picture again.
+  // larger one in a colour the first picture does not have; then the same picture again. All
+  // of them in the file's one palette.
   for (const PixelFormat format : kAllPixelFormats) {
     SCOPED_TRACE(pixel_format_name(format));
     Surface first = surface_of(format, 40, 30, 1, 6);
@@ -492,8 +495,67 @@ TEST(GifRecording, WritesOnlyTheRectangleThatChangedInTheFilesPaletteWhereItHold
     const StoredImage& large = images[2];
     EXPECT_TRUE(large.left >= 20 && large.top >= 2 && large.left + large.width <= 33 &&
                 large.top + large.height <= 25);
-    EXPECT_TRUE(large.own_palette) << "a colour the first frame does not have";
+    // A colour the first frame does not have joins the file's palette, which has room.
+    EXPECT_FALSE(large.own_palette);
     EXPECT_GT(large.transparent_pixels, 0) << "the pixels of the box that keep their colour";
+  }
+}
+
+std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Told what changed, the recording reads only those rectangles: told the truth (or more), it
+// writes the file it writes when told nothing, byte for byte, at every scale; told less, what
+// it was not told of stays out of the file.
+TEST(GifRecording, LooksOnlyWhereTheFrameIsSaidToHaveChanged) {
+  for (const int scale : {1, 3}) {
+    SCOPED_TRACE(scale);
+    Surface frame = surface_of(PixelFormat::Rgb565, 50, 40, 3, 12);
+    std::vector<Surface> frames{frame};
+    std::vector<std::vector<Rect>> said{{}};
+    std::vector<Rect> moved;  // what actually changed in each frame
+    for (int i = 1; i < 12; ++i) {
+      const Rect spot{(i * 7) % 40, (i * 5) % 30, 6 + i % 4, 5};
+      for (int y = spot.top; y < spot.top + spot.height; ++y) {
+        for (int x = spot.left; x < spot.left + spot.width; ++x) {
+          frame.set_pixel(x, y, frame.pixel((x + i) % 50, (y + 2 * i) % 40));
+        }
+      }
+      frames.push_back(frame);
+      said.push_back({spot, Rect{0, 0, 3, 3}});  // and one that did not change
+    }
+    const auto record = [&](const char* name, bool told, std::size_t left_out) {
+      const auto path = temporary_file(name);
+      GifRecording recording(path.string());
+      for (std::size_t i = 0; i < frames.size(); ++i) {
+        Damage changed;
+        changed.set_bounds(50, 40);
+        changed.clear();
+        if (i != left_out) {
+          for (const Rect& rect : said[i]) changed.add(rect);
+        }
+        if (told && i > 0) {
+          recording.add_frame(frames[i], static_cast<std::uint32_t>(100 * i), scale, changed);
+        } else {
+          recording.add_frame(frames[i], static_cast<std::uint32_t>(100 * i), scale);
+        }
+      }
+      recording.finish(100 * static_cast<std::uint32_t>(frames.size()));
+      return path;
+    };
+    const auto whole = record("whole.gif", false, 0);
+    EXPECT_EQ(file_bytes(record("told.gif", true, 0)), file_bytes(whole));
+    // Frame 5's change left out: frame 5 is frame 4 again, which goes on showing for both, and
+    // frame 6 shows its own change but never frame 5's.
+    const Decoded partial = decode(record("partial.gif", true, 5));
+    const Decoded expected = decode(whole);
+    ASSERT_EQ(partial.frames.size() + 1, expected.frames.size());
+    EXPECT_EQ(partial.frames[4].pixels, expected.frames[4].pixels);
+    EXPECT_EQ(partial.frames[4].delay, 20);
+    EXPECT_NE(partial.frames[5].pixels, expected.frames[6].pixels);
+    EXPECT_NE(partial.frames[5].pixels, expected.frames[4].pixels);
   }
 }
 
