@@ -1,8 +1,9 @@
 // The title's one-to-one rows: a row of title pixels copied or blended onto a row of the surface,
 // colour-key pixels (black) leaving the surface alone. Each has a plain per-pixel version, the
 // reference, and the one the draw uses, which takes 16 bytes at a time where the machine has
-// SSE2 (every x86-64 does) and is that same plain loop elsewhere (the browser build). Exact: the
-// vector rows give the reference's bytes in every format (tests/scene/test_title_rows.cpp).
+// SSE2 (every x86-64 does, and the browser build has it on WebAssembly's vectors) and is that
+// same plain loop elsewhere. Exact: the vector rows give the reference's bytes in every format
+// (tests/scene/test_title_rows.cpp).
 #pragma once
 
 #include <cstddef>

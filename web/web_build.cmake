@@ -27,6 +27,11 @@ add_link_options(-fwasm-exceptions)
 # and the libraries (built as LLVM bitcode by scripts/build-web-deps) at link time.
 add_compile_options(-Oz -flto)
 add_link_options(-Oz -flto)
+# WebAssembly's 128-bit vectors (which every browser of the last years runs), and SSE2's
+# intrinsics on them through emscripten's emmintrin.h, so that the title's rows take the same
+# 16 bytes at a time as on the desktop.
+add_compile_options(-msimd128 -msse2)
+add_link_options(-msimd128)
 # And the JavaScript through Closure Compiler, when scripts/install-web-deps has installed it
 # (scripts/web-env names it to emcc): without it the page works the same, its JavaScript half
 # as heavy again.

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 namespace zarvel {
 namespace {
 
@@ -39,6 +43,22 @@ constexpr std::uint32_t canvas_word(std::uint32_t xrgb) {
   return 0xFF000000u | ((xrgb & 0xFFu) << 16) | (xrgb & 0xFF00u) | ((xrgb >> 16) & 0xFFu);
 }
 
+// A row of `count` Xrgb8888 pixels as canvas words: four at a time where the build has
+// WebAssembly's vectors (R and B swapped by one byte shuffle, the alpha byte set by an or).
+void canvas_row(const std::byte* from, std::uint32_t* to, int count) {
+  int column = 0;
+#if defined(__wasm_simd128__)
+  const v128_t opaque = wasm_i32x4_splat(static_cast<int>(0xFF000000u));
+  for (; column + 4 <= count; column += 4) {
+    const v128_t xrgb = wasm_v128_load(from + static_cast<std::ptrdiff_t>(column) * 4);
+    const v128_t rgb = wasm_i8x16_shuffle(xrgb, xrgb, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    wasm_v128_store(to + column, wasm_v128_or(rgb, opaque));
+  }
+#endif
+  for (; column < count; ++column)
+    to[column] = canvas_word(load_pixel<4>(from + static_cast<std::ptrdiff_t>(column) * 4));
+}
+
 }  // namespace
 
 CanvasImage::CanvasImage(int width, int height)
@@ -61,10 +81,7 @@ void CanvasImage::convert(const Surface& back, int x, int y, Rect part) {
     for (int row = 0; row < place.height; ++row) {
       const std::byte* from =
           back.row(source.top + row) + static_cast<std::ptrdiff_t>(source.left) * 4;
-      std::uint32_t* to = first + static_cast<std::ptrdiff_t>(row) * width_;
-      for (int column = 0; column < place.width; ++column) {
-        to[column] = canvas_word(load_pixel<4>(from + static_cast<std::ptrdiff_t>(column) * 4));
-      }
+      canvas_row(from, first + static_cast<std::ptrdiff_t>(row) * width_, place.width);
     }
   } else {
     // Any other through the program's own conversion to 0x00RRGGBB words, in place.
