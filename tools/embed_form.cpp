@@ -179,22 +179,25 @@ std::string definition_text() {
   for (const MediaRecord& record : kRecords) {
     size += record.size * 2 + (record.size + 31) / 32 * (record.line_start.size() + 1);
   }
-  std::string out;
-  out.reserve(size);
+  // Written through a pointer into the string made at its full size: a character at a time
+  // through the string's own appends costs milliseconds where the program is built for size.
+  std::string out(size, '\0');
+  char* at = out.data();
   std::size_t copied = 0;
   for (const MediaRecord& record : kRecords) {
-    out.append(text, copied, record.offset - copied);
+    at = std::copy_n(text.data() + copied, record.offset - copied, at);
     for (std::size_t i = 0; i < record.size; ++i) {
       if (i % 32 == 0) {
-        out += '\n';
-        out += record.line_start;
+        *at++ = '\n';
+        at = std::copy_n(record.line_start.data(), record.line_start.size(), at);
       }
-      out += kDigits[record.bytes[i] >> 4];
-      out += kDigits[record.bytes[i] & 0xF];
+      *at++ = kDigits[record.bytes[i] >> 4];
+      *at++ = kDigits[record.bytes[i] & 0xF];
     }
     copied = record.offset;
   }
-  out.append(text, copied);
+  at = std::copy_n(text.data() + copied, text.size() - copied, at);
+  out.resize(static_cast<std::size_t>(at - out.data()));
   return out;
 }
 
@@ -210,7 +213,7 @@ std::string source_file(const ExpandedTemplate& expanded, std::string_view templ
   out += "// zarvel_embed_form from ";
   out += template_name;
   out += " and the media files it names. Do not edit: edit those.\n";
-  out += "#include \"app/form1_definition.h\"\n\n#include <cstddef>\n#include <string>\n\n";
+  out += "#include \"app/form1_definition.h\"\n\n#include <algorithm>\n#include <cstddef>\n#include <string>\n\n";
   out += "namespace zarvel {\nnamespace {\n\n";
   out += "// " + std::to_string(expanded.text.size()) +
          " bytes of text without the media records' digits, " + std::to_string(kBytesPerLine) +
