@@ -15,10 +15,13 @@ constexpr std::size_t slot_of(int code, int pixel) {
   return static_cast<std::size_t>(code) << 8 | static_cast<std::size_t>(pixel);
 }
 
-}  // namespace
+// A pixel's own index; -1 when it may only be transparent.
+constexpr int own_of(std::uint16_t pixel) {
+  if (pixel < kEitherPixel) return pixel;
+  return (pixel & kEitherPixel) != 0 ? pixel & 0xFF : -1;
+}
 
-// The code of the string `code` then `pixel`; 0 when the table has none.
-inline int GifLzw::find(int code, int pixel) const { return next_[slot_of(code, pixel)]; }
+}  // namespace
 
 void GifLzw::reset() {
   for (const std::uint32_t slot : made_) next_[slot] = 0;
@@ -95,36 +98,44 @@ void GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
   reset();
   put(clear_);
 
+  // The string matched so far and how it began. Most pixels continue it: the loop tries the
+  // table's slot for the pixel's index (both its indices, in the order the string began
+  // with, for a pixel that may be either) and goes on; only where no longer string is found
+  // is a code written.
+  const std::uint16_t* const table = next_.data();
+  const bool has_transparent = transparent >= 0;
+  const std::size_t transparent_slot = has_transparent ? static_cast<std::size_t>(transparent) : 0;
   int current = -1;  // the code of the string matched so far
-  for (std::size_t i = 0; i < count; ++i) {
+  std::size_t i = 0;
+  if (count > 0) {
+    const std::uint16_t pixel = pixels[0];
+    current = start_with(pixels, 0, count, own_of(pixel), (pixel & kEitherPixel) != 0, transparent);
+    i = 1;
+  }
+  for (; i < count; ++i) {
     const std::uint16_t pixel = pixels[i];
-    int own = -1;  // the pixel's own index, when it has one
-    bool either = false;
+    const std::uint16_t* const row = table + (static_cast<std::size_t>(current) << 8);
+    int longer;
     if (pixel < kEitherPixel) {
-      own = pixel;
-    } else if ((pixel & kEitherPixel) != 0) {
-      own = pixel & 0xFF;
-      either = true;
-    }
-    if (current < 0) {
-      current = start_with(pixels, i, count, own, either, transparent);
-      continue;
-    }
-    // Where the pixel may be either, the string goes on as it began: transparent, or in colour.
-    const int tries[2] = {transparent_run_ ? -1 : own, (own < 0 || either) ? transparent : -1};
-    const int second = transparent_run_ ? own : -1;
-    bool longer_found = false;
-    for (const int value : {tries[0], tries[1], second}) {
-      if (value < 0) continue;
-      if (const int longer = find(current, value)) {
-        current = longer;
-        longer_found = true;
-        break;
+      longer = row[pixel];
+    } else if ((pixel & kEitherPixel) == 0) {  // only transparent
+      longer = has_transparent ? row[transparent_slot] : 0;
+    } else {
+      const int in_colour = row[pixel & 0xFFu];
+      const int as_transparent = has_transparent ? row[transparent_slot] : 0;
+      if (transparent_run_) {
+        longer = as_transparent != 0 ? as_transparent : in_colour;
+      } else {
+        longer = in_colour != 0 ? in_colour : as_transparent;
       }
     }
-    if (longer_found) continue;
+    if (longer != 0) {
+      current = longer;
+      continue;
+    }
     // No longer string: the one so far is written, and this pixel starts the next.
-    const int first = start_with(pixels, i, count, own, either, transparent);
+    const int first =
+        start_with(pixels, i, count, own_of(pixel), (pixel & kEitherPixel) != 0, transparent);
     put(current);
     add(current, first);
     current = first;

@@ -29,7 +29,6 @@ class GifLzw {
   void reset();
   void put(int code);
   void add(int code, int pixel);
-  int find(int code, int pixel) const;
   int start_with(const std::uint16_t* pixels, std::size_t i, std::size_t count, int own,
                  bool either, int transparent);
 
