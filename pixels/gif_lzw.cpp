@@ -4,6 +4,7 @@
 #include "pixels/gif_lzw.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zarvel {
 namespace {
@@ -30,20 +31,26 @@ void GifLzw::reset() {
   next_code_ = clear_ + 2;
 }
 
+// The codes go out as bytes without the sub-blocks' lengths, four at a time; the lengths are
+// put in once all are written.
 void GifLzw::put(int code) {
-  accumulator_ |= static_cast<std::uint32_t>(code) << pending_;
+  accumulator_ |= static_cast<std::uint64_t>(code) << pending_;
   pending_ += code_size_;
-  std::vector<std::uint8_t>& out = *out_;
-  while (pending_ >= 8) {
-    if (out.size() - block_ == 256) {  // the sub-block is full: a new one after it
-      block_ = out.size();
-      out.push_back(0);
-    }
-    out.push_back(static_cast<std::uint8_t>(accumulator_));
-    ++out[block_];
-    accumulator_ >>= 8;
-    pending_ -= 8;
+  if (pending_ >= 32) {
+    for (int k = 0; k < 4; ++k) write_[k] = static_cast<std::uint8_t>(accumulator_ >> (8 * k));
+    write_ += 4;
+    accumulator_ >>= 32;
+    pending_ -= 32;
   }
+}
+
+std::size_t GifLzw::most_code_bytes(std::size_t count) {
+  // A code of at most 12 bits a pixel, a clear code every 4093 codes, the first clear code,
+  // the end code and the last string's; then a length before every 255 bytes, and the four
+  // bytes a write may go past the end.
+  const std::size_t codes = count + count / 1024 + 8;
+  const std::size_t bytes = codes * 3 / 2 + 8;
+  return bytes + bytes / 255 + 16;
 }
 
 // After a code is written: the string it ended, with the pixel that did not match, is the next
@@ -68,15 +75,20 @@ int GifLzw::start_with(const std::uint16_t* pixels, std::size_t i, std::size_t c
   transparent_run_ = own < 0;
   if (!either) return own >= 0 ? own : transparent;
   constexpr std::size_t kLook = 40;
+  const std::size_t end = std::min(count, i + 1 + kLook);
+  // How far the pixels after it may go on transparent (a pixel may when it may be either, or
+  // only that), and how far in its colour: one pass, until neither can.
   std::size_t as_own = 0;
   std::size_t as_transparent = 0;
-  const std::size_t end = std::min(count, i + 1 + kLook);
-  // A pixel may be transparent when it may be either, or only that.
-  for (std::size_t j = i + 1; j < end && pixels[j] >= kEitherPixel; ++j) ++as_transparent;
-  for (std::size_t j = i + 1;
-       j < end && pixels[j] < kTransparentPixel && (pixels[j] & 0xFFu) == static_cast<unsigned>(own);
-       ++j) {
-    ++as_own;
+  bool own_goes_on = true;
+  bool transparent_goes_on = true;
+  const auto colour = static_cast<unsigned>(own);
+  for (std::size_t j = i + 1; j < end && (own_goes_on || transparent_goes_on); ++j) {
+    const unsigned pixel = pixels[j];
+    transparent_goes_on = transparent_goes_on && pixel >= kEitherPixel;
+    own_goes_on = own_goes_on && pixel < kTransparentPixel && (pixel & 0xFFu) == colour;
+    as_transparent += transparent_goes_on ? 1 : 0;
+    as_own += own_goes_on ? 1 : 0;
   }
   transparent_run_ = as_transparent > as_own;
   return transparent_run_ ? transparent : own;
@@ -84,10 +96,12 @@ int GifLzw::start_with(const std::uint16_t* pixels, std::size_t i, std::size_t c
 
 void GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimum_code_size,
                       int transparent, std::vector<std::uint8_t>& out) {
-  out.clear();
-  out_ = &out;
-  block_ = 0;
-  out.push_back(0);
+  // The bytes are written after room for the sub-blocks' lengths, then moved down to their
+  // places between them.
+  const std::size_t most = most_code_bytes(count);
+  const std::size_t gap = (most - 4) / 256 + 2;
+  out.resize(most);
+  write_ = out.data() + gap;
   accumulator_ = 0;
   pending_ = 0;
   bits_ = std::clamp(minimum_code_size, 2, 8);
@@ -112,6 +126,7 @@ void GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
     current = start_with(pixels, 0, count, own_of(pixel), (pixel & kEitherPixel) != 0, transparent);
     i = 1;
   }
+  bool transparent_run = transparent_run_;
   for (; i < count; ++i) {
     const std::uint16_t pixel = pixels[i];
     const std::uint16_t* const row = table + (static_cast<std::size_t>(current) << 8);
@@ -123,11 +138,9 @@ void GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
     } else {
       const int in_colour = row[pixel & 0xFFu];
       const int as_transparent = has_transparent ? row[transparent_slot] : 0;
-      if (transparent_run_) {
-        longer = as_transparent != 0 ? as_transparent : in_colour;
-      } else {
-        longer = in_colour != 0 ? in_colour : as_transparent;
-      }
+      const int first_try = transparent_run ? as_transparent : in_colour;
+      const int second_try = transparent_run ? in_colour : as_transparent;
+      longer = first_try != 0 ? first_try : second_try;
     }
     if (longer != 0) {
       current = longer;
@@ -136,6 +149,7 @@ void GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
     // No longer string: the one so far is written, and this pixel starts the next.
     const int first =
         start_with(pixels, i, count, own_of(pixel), (pixel & kEitherPixel) != 0, transparent);
+    transparent_run = transparent_run_;
     put(current);
     add(current, first);
     current = first;
@@ -149,12 +163,22 @@ void GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
     }
   }
   put(clear_ + 1);
-  if (pending_ > 0) {
-    code_size_ = 8 - pending_;
-    put(0);  // the last bits, padded to a byte
+  for (; pending_ > 0; pending_ -= 8) {  // the last bits, padded to a byte
+    *write_++ = static_cast<std::uint8_t>(accumulator_);
+    accumulator_ >>= 8;
   }
-  if (out[block_] == 0) out.pop_back();  // no empty sub-block before the end
-  out_ = nullptr;
+  pending_ = 0;
+  std::uint8_t* const data = out.data();
+  const std::size_t length = static_cast<std::size_t>(write_ - (data + gap));
+  std::size_t to = 0;
+  for (std::size_t from = gap; from < gap + length; from += 255) {
+    const std::size_t block = std::min<std::size_t>(255, gap + length - from);
+    data[to] = static_cast<std::uint8_t>(block);
+    std::memmove(data + to + 1, data + from, block);
+    to += block + 1;
+  }
+  out.resize(to);
+  write_ = nullptr;
 }
 
 }  // namespace zarvel

@@ -358,9 +358,8 @@ struct GifRecording::State {
     shown_index.assign(pixels, kNoIndex);
     incoming.resize(pixels);
     indices.resize(pixels);
-    // Room for the codes of the largest frame: at most a code of 12 bits a pixel, a clear code
-    // every 4093, a byte of length every 255 (only what is written is ever touched).
-    const std::size_t most_code_bytes = pixels * 3 / 2 + pixels / 1000 + pixels / 255 + 64;
+    // Room for the codes of the largest frame, which the encoder never grows.
+    const std::size_t most_code_bytes = GifLzw::most_code_bytes(pixels);
     code_data.reserve(most_code_bytes);
     other_code_data.reserve(most_code_bytes);
     return true;
@@ -752,6 +751,7 @@ struct GifRecording::State {
       return index >= 0 && index < indices_used ? static_cast<std::uint16_t>(kEitherPixel | index)
                                                 : kTransparentPixel;
     };
+    const auto limit = static_cast<unsigned>(std::max(indices_used, 0));
     for (int y = box.top; y < box.bottom; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
       const std::uint32_t* row = words + at;
@@ -761,7 +761,10 @@ struct GifRecording::State {
         for (int x = box.left; x < box.right; ++x) {
           const std::uint32_t color = row[x];
           if (color == before[x]) {
-            *pixel++ = either(shown_indices[x] == kNoIndex ? -1 : shown_indices[x]);
+            // kNoIndex is past every index used: it too comes out transparent.
+            const unsigned index = shown_indices[x];
+            *pixel++ = index < limit ? static_cast<std::uint16_t>(kEitherPixel | index)
+                                     : kTransparentPixel;
             continue;
           }
           if (color != last_color) {
