@@ -75,20 +75,15 @@ int GifLzw::start_with(const std::uint16_t* pixels, std::size_t i, std::size_t c
   transparent_run_ = own < 0;
   if (!either) return own >= 0 ? own : transparent;
   constexpr std::size_t kLook = 40;
-  const std::size_t end = std::min(count, i + 1 + kLook);
-  // How far the pixels after it may go on transparent (a pixel may when it may be either, or
-  // only that), and how far in its colour: one pass, until neither can.
   std::size_t as_own = 0;
   std::size_t as_transparent = 0;
-  bool own_goes_on = true;
-  bool transparent_goes_on = true;
-  const auto colour = static_cast<unsigned>(own);
-  for (std::size_t j = i + 1; j < end && (own_goes_on || transparent_goes_on); ++j) {
-    const unsigned pixel = pixels[j];
-    transparent_goes_on = transparent_goes_on && pixel >= kEitherPixel;
-    own_goes_on = own_goes_on && pixel < kTransparentPixel && (pixel & 0xFFu) == colour;
-    as_transparent += transparent_goes_on ? 1 : 0;
-    as_own += own_goes_on ? 1 : 0;
+  const std::size_t end = std::min(count, i + 1 + kLook);
+  // A pixel may be transparent when it may be either, or only that.
+  for (std::size_t j = i + 1; j < end && pixels[j] >= kEitherPixel; ++j) ++as_transparent;
+  for (std::size_t j = i + 1;
+       j < end && pixels[j] < kTransparentPixel && (pixels[j] & 0xFFu) == static_cast<unsigned>(own);
+       ++j) {
+    ++as_own;
   }
   transparent_run_ = as_transparent > as_own;
   return transparent_run_ ? transparent : own;

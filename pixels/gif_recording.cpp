@@ -747,11 +747,12 @@ struct GifRecording::State {
     int last_index = 0;
     std::uint32_t last_global_color = kEmptySlot;
     int last_global_index = 0;
-    const auto either = [indices_used](int index) {
-      return index >= 0 && index < indices_used ? static_cast<std::uint16_t>(kEitherPixel | index)
-                                                : kTransparentPixel;
-    };
+    // An index past those the frame's code size can say (kNoIndex, -1 among them) comes out
+    // transparent.
     const auto limit = static_cast<unsigned>(std::max(indices_used, 0));
+    const auto either = [limit](unsigned index) {
+      return index < limit ? static_cast<std::uint16_t>(kEitherPixel | index) : kTransparentPixel;
+    };
     for (int y = box.top; y < box.bottom; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
       const std::uint32_t* row = words + at;
@@ -761,10 +762,7 @@ struct GifRecording::State {
         for (int x = box.left; x < box.right; ++x) {
           const std::uint32_t color = row[x];
           if (color == before[x]) {
-            // kNoIndex is past every index used: it too comes out transparent.
-            const unsigned index = shown_indices[x];
-            *pixel++ = index < limit ? static_cast<std::uint16_t>(kEitherPixel | index)
-                                     : kTransparentPixel;
+            *pixel++ = either(shown_indices[x]);
             continue;
           }
           if (color != last_color) {
@@ -784,7 +782,7 @@ struct GifRecording::State {
         }
         const bool kept = color == before[x];
         if (transparent >= 0 && kept) {
-          *pixel++ = either(last_index);
+          *pixel++ = either(static_cast<unsigned>(last_index));
           continue;
         }
         *pixel++ = static_cast<std::uint16_t>(last_index);
