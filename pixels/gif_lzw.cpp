@@ -89,14 +89,18 @@ int GifLzw::start_with(const std::uint16_t* pixels, std::size_t i, std::size_t c
   return transparent_run_ ? transparent : own;
 }
 
-void GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimum_code_size,
-                      int transparent, std::vector<std::uint8_t>& out) {
+bool GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimum_code_size,
+                      int transparent, std::vector<std::uint8_t>& out, std::size_t fewest) {
   // The bytes are written after room for the sub-blocks' lengths, then moved down to their
   // places between them.
   const std::size_t most = most_code_bytes(count);
   const std::size_t gap = (most - 4) / 256 + 2;
   out.resize(most);
   write_ = out.data() + gap;
+  // Where the bytes written reach `fewest` (checked as each code is; the bytes still to come
+  // only add to them).
+  const std::uint8_t* const enough =
+      fewest < most - gap ? out.data() + gap + fewest : out.data() + most;
   accumulator_ = 0;
   pending_ = 0;
   bits_ = std::clamp(minimum_code_size, 2, 8);
@@ -148,6 +152,13 @@ void GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
     put(current);
     add(current, first);
     current = first;
+    if (write_ >= enough) {
+      out.clear();
+      write_ = nullptr;
+      accumulator_ = 0;
+      pending_ = 0;
+      return false;
+    }
   }
   if (current >= 0) {
     put(current);
@@ -174,6 +185,7 @@ void GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
   }
   out.resize(to);
   write_ = nullptr;
+  return to < fewest;
 }
 
 }  // namespace zarvel

@@ -19,15 +19,18 @@ inline constexpr std::uint16_t kTransparentPixel = 0x200;
 
 class GifLzw {
  public:
-  // `pixels` with codes starting at `minimum_code_size` bits + 1 (2 to 8, as the palette's
-  // size in bits, at least 2), `transparent` the transparent index (unused when no pixel may
-  // take it). The code data goes to `out`, which is cleared first.
   // The most bytes `out` is made to hold for `count` pixels (before it is cut to the codes'):
   // a vector with that much room is never grown.
   static std::size_t most_code_bytes(std::size_t count);
 
-  void compress(const std::uint16_t* pixels, std::size_t count, int minimum_code_size,
-                int transparent, std::vector<std::uint8_t>& out);
+  // `pixels` with codes starting at `minimum_code_size` bits + 1 (2 to 8, as the palette's
+  // size in bits, at least 2), `transparent` the transparent index (unused when no pixel may
+  // take it). The code data goes to `out`, which is cleared first. With `fewest`, the
+  // compression stops as soon as the codes reach that many bytes, and false is returned: `out`
+  // then holds nothing of use.
+  bool compress(const std::uint16_t* pixels, std::size_t count, int minimum_code_size,
+                int transparent, std::vector<std::uint8_t>& out,
+                std::size_t fewest = static_cast<std::size_t>(-1));
 
  private:
   void reset();

@@ -651,10 +651,14 @@ struct GifRecording::State {
     std::size_t best = code_data.size() + (global_fits ? 0 : 3u * static_cast<std::size_t>(indices_used));
     const auto consider = [&](bool try_global, const ColorSet& colors, int try_transparent,
                               int try_indices) {
-      encode(words, box, try_global, try_global ? global : colors, try_transparent, try_indices,
-             other_code_data);
-      const std::size_t size =
-          other_code_data.size() + (try_global ? 0 : 3u * static_cast<std::size_t>(try_indices));
+      // It is given up as soon as its codes alone come to as many bytes as the best so far.
+      const std::size_t palette_bytes = try_global ? 0 : 3u * static_cast<std::size_t>(try_indices);
+      const std::size_t fewest = best > palette_bytes ? best - palette_bytes : 0;
+      if (!encode(words, box, try_global, try_global ? global : colors, try_transparent,
+                  try_indices, other_code_data, fewest)) {
+        return;
+      }
+      const std::size_t size = other_code_data.size() + palette_bytes;
       if (size >= best) return;
       best = size;
       std::swap(code_data, other_code_data);
@@ -734,10 +738,11 @@ struct GifRecording::State {
   }
 
   // The box's pixels as indices of `lookup` (the file's palette when `global_fits`), then
-  // their codes into `out`.
-  void encode(const std::uint32_t* words, const Box& box, bool global_fits,
+  // their codes into `out`; false when they come to `fewest` bytes or more (gif_lzw.h).
+  bool encode(const std::uint32_t* words, const Box& box, bool global_fits,
               const ColorSet& lookup, int transparent, int indices_used,
-              std::vector<std::uint8_t>& out) {
+              std::vector<std::uint8_t>& out,
+              std::size_t fewest = static_cast<std::size_t>(-1)) {
     // The pixels' indices. A pixel left as it is takes its own colour's index where the
     // palette has it (and the frame's code size can say it), or the transparent one: in the
     // file's palette that index is kept for each pixel shown, so that only the colours of the
@@ -799,8 +804,8 @@ struct GifRecording::State {
       }
     }
 
-    lzw.compress(indices.data(), static_cast<std::size_t>(box.width()) * box.height(),
-                 std::max(2, bits_for(indices_used)), transparent, out);
+    return lzw.compress(indices.data(), static_cast<std::size_t>(box.width()) * box.height(),
+                        std::max(2, bits_for(indices_used)), transparent, out, fewest);
   }
 
   // The part of `within` where the words differ from `before`; empty when none do.
