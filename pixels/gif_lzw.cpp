@@ -4,7 +4,6 @@
 #include "pixels/gif_lzw.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace zarvel {
 namespace {
@@ -46,8 +45,8 @@ void GifLzw::put(int code) {
 
 std::size_t GifLzw::most_code_bytes(std::size_t count) {
   // A code of at most 12 bits a pixel, a clear code every 4093 codes, the first clear code,
-  // the end code and the last string's; then a length before every 255 bytes, and the four
-  // bytes a write may go past the end.
+  // the end code and the last string's; then a length before every 255 bytes, and room to
+  // spare.
   const std::size_t codes = count + count / 1024 + 8;
   const std::size_t bytes = codes * 3 / 2 + 8;
   return bytes + bytes / 255 + 16;
@@ -91,16 +90,14 @@ int GifLzw::start_with(const std::uint16_t* pixels, std::size_t i, std::size_t c
 
 bool GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimum_code_size,
                       int transparent, std::vector<std::uint8_t>& out, std::size_t fewest) {
-  // The bytes are written after room for the sub-blocks' lengths, then moved down to their
-  // places between them.
+  // The bytes are written without the sub-blocks' lengths first, into room made for the
+  // largest count so far; they go to `out` between the lengths at the end.
   const std::size_t most = most_code_bytes(count);
-  const std::size_t gap = (most - 4) / 256 + 2;
-  out.resize(most);
-  write_ = out.data() + gap;
+  if (raw_.size() < most) raw_.resize(most);
+  write_ = raw_.data();
   // Where the bytes written reach `fewest` (checked as each code is; the bytes still to come
   // only add to them).
-  const std::uint8_t* const enough =
-      fewest < most - gap ? out.data() + gap + fewest : out.data() + most;
+  const std::uint8_t* const enough = raw_.data() + std::min(fewest, most);
   accumulator_ = 0;
   pending_ = 0;
   bits_ = std::clamp(minimum_code_size, 2, 8);
@@ -117,7 +114,7 @@ bool GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
   // is a code written.
   const std::uint16_t* const table = next_.data();
   const bool has_transparent = transparent >= 0;
-  const std::size_t transparent_slot = has_transparent ? static_cast<std::size_t>(transparent) : 0;
+  const unsigned transparent_slot = has_transparent ? static_cast<unsigned>(transparent) : 0;
   int current = -1;  // the code of the string matched so far
   std::size_t i = 0;
   if (count > 0) {
@@ -127,19 +124,22 @@ bool GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
   }
   bool transparent_run = transparent_run_;
   for (; i < count; ++i) {
-    const std::uint16_t pixel = pixels[i];
+    const unsigned pixel = pixels[i];
     const std::uint16_t* const row = table + (static_cast<std::size_t>(current) << 8);
     int longer;
-    if (pixel < kEitherPixel) {
-      longer = row[pixel];
-    } else if ((pixel & kEitherPixel) == 0) {  // only transparent
-      longer = has_transparent ? row[transparent_slot] : 0;
-    } else {
-      const int in_colour = row[pixel & 0xFFu];
-      const int as_transparent = has_transparent ? row[transparent_slot] : 0;
-      const int first_try = transparent_run ? as_transparent : in_colour;
-      const int second_try = transparent_run ? in_colour : as_transparent;
+    if (has_transparent) {
+      // The two indices to try, the same one twice but for a pixel that may be either: its
+      // own (where it has one) and the transparent one (where it may take it), in the order
+      // the string began with.
+      const unsigned own = pixel & 0xFFu;
+      const unsigned colour_first =
+          pixel < kTransparentPixel || (pixel & kEitherPixel) != 0 ? own : transparent_slot;
+      const unsigned transparent_first = pixel < kEitherPixel ? own : transparent_slot;
+      const int first_try = row[transparent_run ? transparent_first : colour_first];
+      const int second_try = row[transparent_run ? colour_first : transparent_first];
       longer = first_try != 0 ? first_try : second_try;
+    } else {
+      longer = pixel < kTransparentPixel || (pixel & kEitherPixel) != 0 ? row[pixel & 0xFFu] : 0;
     }
     if (longer != 0) {
       current = longer;
@@ -147,7 +147,7 @@ bool GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
     }
     // No longer string: the one so far is written, and this pixel starts the next.
     const int first =
-        start_with(pixels, i, count, own_of(pixel), (pixel & kEitherPixel) != 0, transparent);
+        start_with(pixels, i, count, own_of(pixels[i]), (pixel & kEitherPixel) != 0, transparent);
     transparent_run = transparent_run_;
     put(current);
     add(current, first);
@@ -174,18 +174,16 @@ bool GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
     accumulator_ >>= 8;
   }
   pending_ = 0;
-  std::uint8_t* const data = out.data();
-  const std::size_t length = static_cast<std::size_t>(write_ - (data + gap));
-  std::size_t to = 0;
-  for (std::size_t from = gap; from < gap + length; from += 255) {
-    const std::size_t block = std::min<std::size_t>(255, gap + length - from);
-    data[to] = static_cast<std::uint8_t>(block);
-    std::memmove(data + to + 1, data + from, block);
-    to += block + 1;
+  const std::uint8_t* const data = raw_.data();
+  const std::size_t length = static_cast<std::size_t>(write_ - data);
+  out.clear();
+  for (std::size_t from = 0; from < length; from += 255) {
+    const std::size_t block = std::min<std::size_t>(255, length - from);
+    out.push_back(static_cast<std::uint8_t>(block));
+    out.insert(out.end(), data + from, data + from + block);
   }
-  out.resize(to);
   write_ = nullptr;
-  return to < fewest;
+  return out.size() < fewest;
 }
 
 }  // namespace zarvel

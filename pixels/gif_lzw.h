@@ -47,7 +47,8 @@ class GifLzw {
   int next_code_ = 6;
   std::uint64_t accumulator_ = 0;
   int pending_ = 0;  // bits in the accumulator
-  std::uint8_t* write_ = nullptr;  // where the next bytes of codes go
+  std::vector<std::uint8_t> raw_;  // the codes' bytes, before the sub-blocks' lengths
+  std::uint8_t* write_ = nullptr;  // where the next of them goes
   bool transparent_run_ = false;  // the string being matched began transparent
 };
 
