@@ -750,8 +750,7 @@ struct GifRecording::State {
     std::uint16_t* pixel = indices.data();
     std::uint32_t last_color = kEmptySlot;
     int last_index = 0;
-    std::uint32_t last_global_color = kEmptySlot;
-    int last_global_index = 0;
+    std::uint16_t last_global_index = kNoIndex;
     // An index past those the frame's code size can say (kNoIndex, -1 among them) comes out
     // transparent.
     const auto limit = static_cast<unsigned>(std::max(indices_used, 0));
@@ -779,28 +778,32 @@ struct GifRecording::State {
         }
         continue;
       }
+      if (global_fits) {  // and no transparent index
+        for (int x = box.left; x < box.right; ++x) {
+          const std::uint32_t color = row[x];
+          if (color != last_color) {
+            last_color = color;
+            last_index = lookup.find(color);
+          }
+          *pixel++ = static_cast<std::uint16_t>(last_index);
+          shown_indices[x] = static_cast<std::uint16_t>(last_index);
+        }
+        continue;
+      }
+      // In a palette of the frame's own: each run's colour looked up in it and in the file's,
+      // whose index a pixel that changes keeps.
       for (int x = box.left; x < box.right; ++x) {
         const std::uint32_t color = row[x];
         if (color != last_color) {
           last_color = color;
           last_index = lookup.find(color);
+          const int in_global = global.find(color);
+          last_global_index = in_global < 0 ? kNoIndex : static_cast<std::uint16_t>(in_global);
         }
         const bool kept = color == before[x];
-        if (transparent >= 0 && kept) {
-          *pixel++ = either(static_cast<unsigned>(last_index));
-          continue;
-        }
-        *pixel++ = static_cast<std::uint16_t>(last_index);
-        if (global_fits) {
-          shown_indices[x] = static_cast<std::uint16_t>(last_index);
-        } else if (!kept) {
-          if (color != last_global_color) {
-            last_global_color = color;
-            last_global_index = global.find(color);
-          }
-          shown_indices[x] = last_global_index < 0 ? kNoIndex
-                                                   : static_cast<std::uint16_t>(last_global_index);
-        }
+        *pixel++ = kept && transparent >= 0 ? either(static_cast<unsigned>(last_index))
+                                            : static_cast<std::uint16_t>(last_index);
+        shown_indices[x] = kept ? shown_indices[x] : last_global_index;
       }
     }
 
