@@ -10,9 +10,12 @@ namespace {
 
 constexpr int kLargestCode = 4096;
 
-// A string's slot: the code of the string without its last pixel, and that pixel.
-constexpr std::size_t slot_of(int code, int pixel) {
-  return static_cast<std::size_t>(code) << 8 | static_cast<std::size_t>(pixel);
+// A string's slot: the code of the string without its last pixel, and that pixel, in rows of
+// as many slots as the minimum code size has pixel values (the table in use is then only as
+// large as the palette needs: 128 KB for 16 colours, not 2 MB).
+constexpr std::size_t slot_of(int code, int pixel, int bits) {
+  return static_cast<std::size_t>(code) << bits |
+         (static_cast<std::size_t>(pixel) & ((std::size_t{1} << bits) - 1));
 }
 
 // A pixel's own index; -1 when it may only be transparent.
@@ -60,7 +63,7 @@ void GifLzw::add(int code, int pixel) {
     reset();
     return;
   }
-  const std::size_t slot = slot_of(code, pixel);
+  const std::size_t slot = slot_of(code, pixel, bits_);
   next_[slot] = static_cast<std::uint16_t>(next_code_);
   made_.push_back(static_cast<std::uint32_t>(slot));
   ++next_code_;
@@ -114,7 +117,8 @@ bool GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
   // is a code written.
   const std::uint16_t* const table = next_.data();
   const bool has_transparent = transparent >= 0;
-  const unsigned transparent_slot = has_transparent ? static_cast<unsigned>(transparent) : 0;
+  const auto mask = static_cast<unsigned>(clear_ - 1);
+  const unsigned transparent_slot = has_transparent ? static_cast<unsigned>(transparent) & mask : 0;
   int current = -1;  // the code of the string matched so far
   std::size_t i = 0;
   if (count > 0) {
@@ -125,13 +129,13 @@ bool GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
   bool transparent_run = transparent_run_;
   for (; i < count; ++i) {
     const unsigned pixel = pixels[i];
-    const std::uint16_t* const row = table + (static_cast<std::size_t>(current) << 8);
+    const std::uint16_t* const row = table + (static_cast<std::size_t>(current) << bits_);
     int longer;
     if (has_transparent) {
       // The two indices to try, the same one twice but for a pixel that may be either: its
       // own (where it has one) and the transparent one (where it may take it), in the order
       // the string began with.
-      const unsigned own = pixel & 0xFFu;
+      const unsigned own = pixel & mask;
       const unsigned colour_first =
           pixel < kTransparentPixel || (pixel & kEitherPixel) != 0 ? own : transparent_slot;
       const unsigned transparent_first = pixel < kEitherPixel ? own : transparent_slot;
@@ -139,7 +143,7 @@ bool GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
       const int second_try = row[transparent_run ? colour_first : transparent_first];
       longer = first_try != 0 ? first_try : second_try;
     } else {
-      longer = pixel < kTransparentPixel || (pixel & kEitherPixel) != 0 ? row[pixel & 0xFFu] : 0;
+      longer = pixel < kTransparentPixel || (pixel & kEitherPixel) != 0 ? row[pixel & mask] : 0;
     }
     if (longer != 0) {
       current = longer;
