@@ -131,19 +131,16 @@ bool GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
     const unsigned pixel = pixels[i];
     const std::uint16_t* const row = table + (static_cast<std::size_t>(current) << bits_);
     int longer;
-    if (has_transparent) {
-      // The two indices to try, the same one twice but for a pixel that may be either: its
-      // own (where it has one) and the transparent one (where it may take it), in the order
-      // the string began with.
-      const unsigned own = pixel & mask;
-      const unsigned colour_first =
-          pixel < kTransparentPixel || (pixel & kEitherPixel) != 0 ? own : transparent_slot;
-      const unsigned transparent_first = pixel < kEitherPixel ? own : transparent_slot;
-      const int first_try = row[transparent_run ? transparent_first : colour_first];
-      const int second_try = row[transparent_run ? colour_first : transparent_first];
-      longer = first_try != 0 ? first_try : second_try;
+    if (pixel < kEitherPixel) {
+      longer = row[pixel];
+    } else if ((pixel & kEitherPixel) == 0) {  // only transparent
+      longer = has_transparent ? row[transparent_slot] : 0;
     } else {
-      longer = pixel < kTransparentPixel || (pixel & kEitherPixel) != 0 ? row[pixel & mask] : 0;
+      const int in_colour = row[pixel & mask];
+      const int as_transparent = has_transparent ? row[transparent_slot] : 0;
+      const int first_try = transparent_run ? as_transparent : in_colour;
+      const int second_try = transparent_run ? in_colour : as_transparent;
+      longer = first_try != 0 ? first_try : second_try;
     }
     if (longer != 0) {
       current = longer;
