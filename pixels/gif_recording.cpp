@@ -506,11 +506,16 @@ struct GifRecording::State {
                         static_cast<std::size_t>(area.width()) * 4) == 0) {
           continue;
         }
+        // Only from the first pixel that changes to the last (the row differs somewhere).
+        int first = area.left;
+        while (to[first] == from[first]) ++first;
+        int last = area.right - 1;
+        while (to[last] == from[last]) --last;
         // Runs of pixels that go from one colour to the same other are counted at once.
         std::uint32_t run_from = 0;
         std::uint32_t run_to = 0;
         std::uint32_t run = 0;
-        for (int x = area.left; x < area.right; ++x) {
+        for (int x = first; x <= last; ++x) {
           const std::uint32_t color = from[x];
           const std::uint32_t before = to[x];
           if (color == before) continue;
