@@ -10,15 +10,21 @@ namespace {
 
 constexpr int kLargestCode = 4096;
 
-// A string's slot: the code of the string without its last pixel, and that pixel.
-constexpr std::size_t slot_of(int code, int pixel) {
-  return static_cast<std::size_t>(code) << 8 | static_cast<std::size_t>(pixel);
+// A string's slot: the code of the string without its last pixel, and that pixel, in rows of
+// as many slots as the minimum code size has pixel values (the table in use is then only as
+// large as the palette needs: 128 KB for 16 colours, not 2 MB).
+constexpr std::size_t slot_of(int code, int pixel, int bits) {
+  return static_cast<std::size_t>(code) << bits |
+         (static_cast<std::size_t>(pixel) & ((std::size_t{1} << bits) - 1));
+}
+
+// A pixel's own index; -1 when it may only be transparent.
+constexpr int own_of(std::uint16_t pixel) {
+  if (pixel < kEitherPixel) return pixel;
+  return (pixel & kEitherPixel) != 0 ? pixel & 0xFF : -1;
 }
 
 }  // namespace
-
-// The code of the string `code` then `pixel`; 0 when the table has none.
-inline int GifLzw::find(int code, int pixel) const { return next_[slot_of(code, pixel)]; }
 
 void GifLzw::reset() {
   for (const std::uint32_t slot : made_) next_[slot] = 0;
@@ -27,20 +33,26 @@ void GifLzw::reset() {
   next_code_ = clear_ + 2;
 }
 
+// The codes go out as bytes without the sub-blocks' lengths, four at a time; the lengths are
+// put in once all are written.
 void GifLzw::put(int code) {
-  accumulator_ |= static_cast<std::uint32_t>(code) << pending_;
+  accumulator_ |= static_cast<std::uint64_t>(code) << pending_;
   pending_ += code_size_;
-  std::vector<std::uint8_t>& out = *out_;
-  while (pending_ >= 8) {
-    if (out.size() - block_ == 256) {  // the sub-block is full: a new one after it
-      block_ = out.size();
-      out.push_back(0);
-    }
-    out.push_back(static_cast<std::uint8_t>(accumulator_));
-    ++out[block_];
-    accumulator_ >>= 8;
-    pending_ -= 8;
+  if (pending_ >= 32) {
+    for (int k = 0; k < 4; ++k) write_[k] = static_cast<std::uint8_t>(accumulator_ >> (8 * k));
+    write_ += 4;
+    accumulator_ >>= 32;
+    pending_ -= 32;
   }
+}
+
+std::size_t GifLzw::most_code_bytes(std::size_t count) {
+  // A code of at most 12 bits a pixel, a clear code every 4093 codes, the first clear code,
+  // the end code and the last string's; then a length before every 255 bytes, and room to
+  // spare.
+  const std::size_t codes = count + count / 1024 + 8;
+  const std::size_t bytes = codes * 3 / 2 + 8;
+  return bytes + bytes / 255 + 16;
 }
 
 // After a code is written: the string it ended, with the pixel that did not match, is the next
@@ -51,7 +63,7 @@ void GifLzw::add(int code, int pixel) {
     reset();
     return;
   }
-  const std::size_t slot = slot_of(code, pixel);
+  const std::size_t slot = slot_of(code, pixel, bits_);
   next_[slot] = static_cast<std::uint16_t>(next_code_);
   made_.push_back(static_cast<std::uint32_t>(slot));
   ++next_code_;
@@ -79,12 +91,16 @@ int GifLzw::start_with(const std::uint16_t* pixels, std::size_t i, std::size_t c
   return transparent_run_ ? transparent : own;
 }
 
-void GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimum_code_size,
-                      int transparent, std::vector<std::uint8_t>& out) {
-  out.clear();
-  out_ = &out;
-  block_ = 0;
-  out.push_back(0);
+bool GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimum_code_size,
+                      int transparent, std::vector<std::uint8_t>& out, std::size_t fewest) {
+  // The bytes are written without the sub-blocks' lengths first, into room made for the
+  // largest count so far; they go to `out` between the lengths at the end.
+  const std::size_t most = most_code_bytes(count);
+  if (raw_.size() < most) raw_.resize(most);
+  write_ = raw_.data();
+  // Where the bytes written reach `fewest` (checked as each code is; the bytes still to come
+  // only add to them).
+  const std::uint8_t* const enough = raw_.data() + std::min(fewest, most);
   accumulator_ = 0;
   pending_ = 0;
   bits_ = std::clamp(minimum_code_size, 2, 8);
@@ -95,39 +111,55 @@ void GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
   reset();
   put(clear_);
 
+  // The string matched so far and how it began. Most pixels continue it: the loop tries the
+  // table's slot for the pixel's index (both its indices, in the order the string began
+  // with, for a pixel that may be either) and goes on; only where no longer string is found
+  // is a code written.
+  const std::uint16_t* const table = next_.data();
+  const bool has_transparent = transparent >= 0;
+  const auto mask = static_cast<unsigned>(clear_ - 1);
+  const unsigned transparent_slot = has_transparent ? static_cast<unsigned>(transparent) & mask : 0;
   int current = -1;  // the code of the string matched so far
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint16_t pixel = pixels[i];
-    int own = -1;  // the pixel's own index, when it has one
-    bool either = false;
+  std::size_t i = 0;
+  if (count > 0) {
+    const std::uint16_t pixel = pixels[0];
+    current = start_with(pixels, 0, count, own_of(pixel), (pixel & kEitherPixel) != 0, transparent);
+    i = 1;
+  }
+  bool transparent_run = transparent_run_;
+  for (; i < count; ++i) {
+    const unsigned pixel = pixels[i];
+    const std::uint16_t* const row = table + (static_cast<std::size_t>(current) << bits_);
+    int longer;
     if (pixel < kEitherPixel) {
-      own = pixel;
-    } else if ((pixel & kEitherPixel) != 0) {
-      own = pixel & 0xFF;
-      either = true;
+      longer = row[pixel];
+    } else if ((pixel & kEitherPixel) == 0) {  // only transparent
+      longer = has_transparent ? row[transparent_slot] : 0;
+    } else {
+      const int in_colour = row[pixel & mask];
+      const int as_transparent = has_transparent ? row[transparent_slot] : 0;
+      const int first_try = transparent_run ? as_transparent : in_colour;
+      const int second_try = transparent_run ? in_colour : as_transparent;
+      longer = first_try != 0 ? first_try : second_try;
     }
-    if (current < 0) {
-      current = start_with(pixels, i, count, own, either, transparent);
+    if (longer != 0) {
+      current = longer;
       continue;
     }
-    // Where the pixel may be either, the string goes on as it began: transparent, or in colour.
-    const int tries[2] = {transparent_run_ ? -1 : own, (own < 0 || either) ? transparent : -1};
-    const int second = transparent_run_ ? own : -1;
-    bool longer_found = false;
-    for (const int value : {tries[0], tries[1], second}) {
-      if (value < 0) continue;
-      if (const int longer = find(current, value)) {
-        current = longer;
-        longer_found = true;
-        break;
-      }
-    }
-    if (longer_found) continue;
     // No longer string: the one so far is written, and this pixel starts the next.
-    const int first = start_with(pixels, i, count, own, either, transparent);
+    const int first =
+        start_with(pixels, i, count, own_of(pixels[i]), (pixel & kEitherPixel) != 0, transparent);
+    transparent_run = transparent_run_;
     put(current);
     add(current, first);
     current = first;
+    if (write_ >= enough) {
+      out.clear();
+      write_ = nullptr;
+      accumulator_ = 0;
+      pending_ = 0;
+      return false;
+    }
   }
   if (current >= 0) {
     put(current);
@@ -138,12 +170,21 @@ void GifLzw::compress(const std::uint16_t* pixels, std::size_t count, int minimu
     }
   }
   put(clear_ + 1);
-  if (pending_ > 0) {
-    code_size_ = 8 - pending_;
-    put(0);  // the last bits, padded to a byte
+  for (; pending_ > 0; pending_ -= 8) {  // the last bits, padded to a byte
+    *write_++ = static_cast<std::uint8_t>(accumulator_);
+    accumulator_ >>= 8;
   }
-  if (out[block_] == 0) out.pop_back();  // no empty sub-block before the end
-  out_ = nullptr;
+  pending_ = 0;
+  const std::uint8_t* const data = raw_.data();
+  const std::size_t length = static_cast<std::size_t>(write_ - data);
+  out.clear();
+  for (std::size_t from = 0; from < length; from += 255) {
+    const std::size_t block = std::min<std::size_t>(255, length - from);
+    out.push_back(static_cast<std::uint8_t>(block));
+    out.insert(out.end(), data + from, data + from + block);
+  }
+  write_ = nullptr;
+  return out.size() < fewest;
 }
 
 }  // namespace zarvel

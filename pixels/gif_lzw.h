@@ -19,17 +19,23 @@ inline constexpr std::uint16_t kTransparentPixel = 0x200;
 
 class GifLzw {
  public:
+  // The most bytes `out` is made to hold for `count` pixels (before it is cut to the codes'):
+  // a vector with that much room is never grown.
+  static std::size_t most_code_bytes(std::size_t count);
+
   // `pixels` with codes starting at `minimum_code_size` bits + 1 (2 to 8, as the palette's
   // size in bits, at least 2), `transparent` the transparent index (unused when no pixel may
-  // take it). The code data goes to `out`, which is cleared first.
-  void compress(const std::uint16_t* pixels, std::size_t count, int minimum_code_size,
-                int transparent, std::vector<std::uint8_t>& out);
+  // take it). The code data goes to `out`, which is cleared first. With `fewest`, the
+  // compression stops as soon as the codes reach that many bytes, and false is returned: `out`
+  // then holds nothing of use.
+  bool compress(const std::uint16_t* pixels, std::size_t count, int minimum_code_size,
+                int transparent, std::vector<std::uint8_t>& out,
+                std::size_t fewest = static_cast<std::size_t>(-1));
 
  private:
   void reset();
   void put(int code);
   void add(int code, int pixel);
-  int find(int code, int pixel) const;
   int start_with(const std::uint16_t* pixels, std::size_t i, std::size_t count, int own,
                  bool either, int transparent);
 
@@ -39,10 +45,10 @@ class GifLzw {
   int clear_ = 4;
   int code_size_ = 3;
   int next_code_ = 6;
-  std::uint32_t accumulator_ = 0;
+  std::uint64_t accumulator_ = 0;
   int pending_ = 0;  // bits in the accumulator
-  std::vector<std::uint8_t>* out_ = nullptr;
-  std::size_t block_ = 0;  // where the length of the sub-block being filled is
+  std::vector<std::uint8_t> raw_;  // the codes' bytes, before the sub-blocks' lengths
+  std::uint8_t* write_ = nullptr;  // where the next of them goes
   bool transparent_run_ = false;  // the string being matched began transparent
 };
 

@@ -358,9 +358,8 @@ struct GifRecording::State {
     shown_index.assign(pixels, kNoIndex);
     incoming.resize(pixels);
     indices.resize(pixels);
-    // Room for the codes of the largest frame: at most a code of 12 bits a pixel, a clear code
-    // every 4093, a byte of length every 255 (only what is written is ever touched).
-    const std::size_t most_code_bytes = pixels * 3 / 2 + pixels / 1000 + pixels / 255 + 64;
+    // Room for the codes of the largest frame, which the encoder never grows.
+    const std::size_t most_code_bytes = GifLzw::most_code_bytes(pixels);
     code_data.reserve(most_code_bytes);
     other_code_data.reserve(most_code_bytes);
     return true;
@@ -507,11 +506,16 @@ struct GifRecording::State {
                         static_cast<std::size_t>(area.width()) * 4) == 0) {
           continue;
         }
+        // Only from the first pixel that changes to the last (the row differs somewhere).
+        int first = area.left;
+        while (to[first] == from[first]) ++first;
+        int last = area.right - 1;
+        while (to[last] == from[last]) --last;
         // Runs of pixels that go from one colour to the same other are counted at once.
         std::uint32_t run_from = 0;
         std::uint32_t run_to = 0;
         std::uint32_t run = 0;
-        for (int x = area.left; x < area.right; ++x) {
+        for (int x = first; x <= last; ++x) {
           const std::uint32_t color = from[x];
           const std::uint32_t before = to[x];
           if (color == before) continue;
@@ -652,10 +656,14 @@ struct GifRecording::State {
     std::size_t best = code_data.size() + (global_fits ? 0 : 3u * static_cast<std::size_t>(indices_used));
     const auto consider = [&](bool try_global, const ColorSet& colors, int try_transparent,
                               int try_indices) {
-      encode(words, box, try_global, try_global ? global : colors, try_transparent, try_indices,
-             other_code_data);
-      const std::size_t size =
-          other_code_data.size() + (try_global ? 0 : 3u * static_cast<std::size_t>(try_indices));
+      // It is given up as soon as its codes alone come to as many bytes as the best so far.
+      const std::size_t palette_bytes = try_global ? 0 : 3u * static_cast<std::size_t>(try_indices);
+      const std::size_t fewest = best > palette_bytes ? best - palette_bytes : 0;
+      if (!encode(words, box, try_global, try_global ? global : colors, try_transparent,
+                  try_indices, other_code_data, fewest)) {
+        return;
+      }
+      const std::size_t size = other_code_data.size() + palette_bytes;
       if (size >= best) return;
       best = size;
       std::swap(code_data, other_code_data);
@@ -735,10 +743,11 @@ struct GifRecording::State {
   }
 
   // The box's pixels as indices of `lookup` (the file's palette when `global_fits`), then
-  // their codes into `out`.
-  void encode(const std::uint32_t* words, const Box& box, bool global_fits,
+  // their codes into `out`; false when they come to `fewest` bytes or more (gif_lzw.h).
+  bool encode(const std::uint32_t* words, const Box& box, bool global_fits,
               const ColorSet& lookup, int transparent, int indices_used,
-              std::vector<std::uint8_t>& out) {
+              std::vector<std::uint8_t>& out,
+              std::size_t fewest = static_cast<std::size_t>(-1)) {
     // The pixels' indices. A pixel left as it is takes its own colour's index where the
     // palette has it (and the frame's code size can say it), or the transparent one: in the
     // file's palette that index is kept for each pixel shown, so that only the colours of the
@@ -746,11 +755,12 @@ struct GifRecording::State {
     std::uint16_t* pixel = indices.data();
     std::uint32_t last_color = kEmptySlot;
     int last_index = 0;
-    std::uint32_t last_global_color = kEmptySlot;
-    int last_global_index = 0;
-    const auto either = [indices_used](int index) {
-      return index >= 0 && index < indices_used ? static_cast<std::uint16_t>(kEitherPixel | index)
-                                                : kTransparentPixel;
+    std::uint16_t last_global_index = kNoIndex;
+    // An index past those the frame's code size can say (kNoIndex, -1 among them) comes out
+    // transparent.
+    const auto limit = static_cast<unsigned>(std::max(indices_used, 0));
+    const auto either = [limit](unsigned index) {
+      return index < limit ? static_cast<std::uint16_t>(kEitherPixel | index) : kTransparentPixel;
     };
     for (int y = box.top; y < box.bottom; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
@@ -761,7 +771,7 @@ struct GifRecording::State {
         for (int x = box.left; x < box.right; ++x) {
           const std::uint32_t color = row[x];
           if (color == before[x]) {
-            *pixel++ = either(shown_indices[x] == kNoIndex ? -1 : shown_indices[x]);
+            *pixel++ = either(shown_indices[x]);
             continue;
           }
           if (color != last_color) {
@@ -773,33 +783,37 @@ struct GifRecording::State {
         }
         continue;
       }
+      if (global_fits) {  // and no transparent index
+        for (int x = box.left; x < box.right; ++x) {
+          const std::uint32_t color = row[x];
+          if (color != last_color) {
+            last_color = color;
+            last_index = lookup.find(color);
+          }
+          *pixel++ = static_cast<std::uint16_t>(last_index);
+          shown_indices[x] = static_cast<std::uint16_t>(last_index);
+        }
+        continue;
+      }
+      // In a palette of the frame's own: each run's colour looked up in it and in the file's,
+      // whose index a pixel that changes keeps.
       for (int x = box.left; x < box.right; ++x) {
         const std::uint32_t color = row[x];
         if (color != last_color) {
           last_color = color;
           last_index = lookup.find(color);
+          const int in_global = global.find(color);
+          last_global_index = in_global < 0 ? kNoIndex : static_cast<std::uint16_t>(in_global);
         }
         const bool kept = color == before[x];
-        if (transparent >= 0 && kept) {
-          *pixel++ = either(last_index);
-          continue;
-        }
-        *pixel++ = static_cast<std::uint16_t>(last_index);
-        if (global_fits) {
-          shown_indices[x] = static_cast<std::uint16_t>(last_index);
-        } else if (!kept) {
-          if (color != last_global_color) {
-            last_global_color = color;
-            last_global_index = global.find(color);
-          }
-          shown_indices[x] = last_global_index < 0 ? kNoIndex
-                                                   : static_cast<std::uint16_t>(last_global_index);
-        }
+        *pixel++ = kept && transparent >= 0 ? either(static_cast<unsigned>(last_index))
+                                            : static_cast<std::uint16_t>(last_index);
+        shown_indices[x] = kept ? shown_indices[x] : last_global_index;
       }
     }
 
-    lzw.compress(indices.data(), static_cast<std::size_t>(box.width()) * box.height(),
-                 std::max(2, bits_for(indices_used)), transparent, out);
+    return lzw.compress(indices.data(), static_cast<std::size_t>(box.width()) * box.height(),
+                        std::max(2, bits_for(indices_used)), transparent, out, fewest);
   }
 
   // The part of `within` where the words differ from `before`; empty when none do.
