@@ -174,6 +174,28 @@ struct Box {
   int height() const { return bottom - top; }
 };
 
+// `box` grown to hold the pixels of `within` where the rows of `words` and `before` (of
+// `length` words each) differ: a row compared whole first, then narrowed from both ends.
+void grow_by_changes(const std::uint32_t* words, const std::uint32_t* before, std::size_t length,
+                     const Box& within, Box& box) {
+  for (int y = within.top; y < within.bottom; ++y) {
+    const std::uint32_t* a = words + static_cast<std::size_t>(y) * length;
+    const std::uint32_t* b = before + static_cast<std::size_t>(y) * length;
+    if (std::memcmp(a + within.left, b + within.left,
+                    static_cast<std::size_t>(within.width()) * 4) == 0) {
+      continue;
+    }
+    int first = within.left;
+    while (a[first] == b[first]) ++first;
+    int last = within.right - 1;
+    while (a[last] == b[last]) --last;
+    box.left = std::min(box.left, first);
+    box.right = std::max(box.right, last + 1);
+    box.top = std::min(box.top, y);
+    box.bottom = std::max(box.bottom, y + 1);
+  }
+}
+
 int bits_for(int color_count) {
   int bits = 1;
   while ((1 << bits) < color_count) ++bits;
@@ -465,25 +487,9 @@ struct GifRecording::State {
   // (empty when none does).
   Box changed_in_areas() const {
     Box box{width, height, 0, 0};
-    const auto length = static_cast<std::size_t>(width);
     for (std::size_t i = 0; i < area_count; ++i) {
-      const Box& area = areas[i];
-      for (int y = area.top; y < area.bottom; ++y) {
-        const std::uint32_t* a = incoming.data() + static_cast<std::size_t>(y) * length;
-        const std::uint32_t* b = held.words.data() + static_cast<std::size_t>(y) * length;
-        if (std::memcmp(a + area.left, b + area.left,
-                        static_cast<std::size_t>(area.width()) * 4) == 0) {
-          continue;
-        }
-        int first = area.left;
-        while (a[first] == b[first]) ++first;
-        int last = area.right - 1;
-        while (a[last] == b[last]) --last;
-        box.left = std::min(box.left, first);
-        box.right = std::max(box.right, last + 1);
-        box.top = std::min(box.top, y);
-        box.bottom = std::max(box.bottom, y + 1);
-      }
+      grow_by_changes(incoming.data(), held.words.data(), static_cast<std::size_t>(width),
+                      areas[i], box);
     }
     return box.empty() ? Box{} : box;
   }
@@ -820,23 +826,7 @@ struct GifRecording::State {
   Box changed_box(const std::uint32_t* words, const std::uint32_t* before,
                   const Box& within) const {
     Box box{width, height, 0, 0};
-    const auto length = static_cast<std::size_t>(width);
-    for (int y = within.top; y < within.bottom; ++y) {
-      const std::uint32_t* a = words + static_cast<std::size_t>(y) * length;
-      const std::uint32_t* b = before + static_cast<std::size_t>(y) * length;
-      if (std::memcmp(a + within.left, b + within.left,
-                      static_cast<std::size_t>(within.width()) * 4) == 0) {
-        continue;
-      }
-      int first = within.left;
-      while (a[first] == b[first]) ++first;
-      int last = within.right - 1;
-      while (a[last] == b[last]) --last;
-      box.left = std::min(box.left, first);
-      box.right = std::max(box.right, last + 1);
-      box.top = std::min(box.top, y);
-      box.bottom = y + 1;
-    }
+    grow_by_changes(words, before, static_cast<std::size_t>(width), within, box);
     return box.empty() ? Box{} : box;
   }
 
