@@ -30,10 +30,8 @@ bool RendererPresenter::perform(DisplaySetupStep step, int width, int height) {
     case DisplaySetupStep::LoadDriver:
       return SDL_GetNumRenderDrivers() > 0;
     case DisplaySetupStep::CreateDevice:
-      if (kind_ == RendererKind::AcceleratedElseSoftware) {
-        renderer_ =
-            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-      }
+      renderer_ =
+          SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
       if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
       return renderer_ != nullptr;
     case DisplaySetupStep::QueryInterface: {

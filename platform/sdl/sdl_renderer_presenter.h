@@ -15,21 +15,12 @@ struct SDL_Texture;
 
 namespace zarvel {
 
-// Which renderer the set-up's CreateDevice step makes.
-enum class RendererKind : std::uint8_t {
-  // An accelerated one that waits for the vertical blank, else SDL's software renderer.
-  AcceleratedElseSoftware,
-  // Only SDL's software renderer.
-  Software,
-};
-
 class RendererPresenter final : public WindowPresenter {
  public:
-  // Who calls: make_window_presenter, once the window is made. The
-  // renderer itself is made by the set-up's CreateDevice step.
-  explicit RendererPresenter(SDL_Window* window,
-                             RendererKind kind = RendererKind::AcceleratedElseSoftware)
-      : window_(window), kind_(kind) {}
+  // Who calls: make_window_presenter, once the window is made. The renderer itself is made
+  // by the set-up's CreateDevice step: an accelerated one that waits for the vertical blank,
+  // else SDL's software renderer.
+  explicit RendererPresenter(SDL_Window* window) : window_(window) {}
   ~RendererPresenter() override;
   RendererPresenter(const RendererPresenter&) = delete;
   RendererPresenter& operator=(const RendererPresenter&) = delete;
@@ -51,7 +42,6 @@ class RendererPresenter final : public WindowPresenter {
   void destroy_texture();
 
   SDL_Window* window_;
-  RendererKind kind_;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texture_width_ = 0;
