@@ -37,6 +37,27 @@ import threading
 import time
 
 
+SKIPPED = 77  # CTest's SKIP_RETURN_CODE for the web tests
+
+
+def take_web_build(arguments, default, needed):
+    """The browser build's folder: `--web-build FOLDER`, taken out of `arguments` (a list, changed
+    in place), else `default`. Exits with SKIPPED, saying why, when a file of `needed` (paths
+    inside that folder) is not there: the tests cannot run without the build."""
+    web_build = default
+    if "--web-build" in arguments:
+        index = arguments.index("--web-build")
+        if index + 1 >= len(arguments):
+            sys.exit("--web-build needs a folder")
+        web_build = os.path.abspath(arguments[index + 1])
+        del arguments[index:index + 2]
+    for path in needed:
+        if not os.path.isfile(os.path.join(web_build, path)):
+            print(f"SKIPPED: no {path} in {web_build} (make web builds it)")
+            sys.exit(SKIPPED)
+    return web_build
+
+
 class BrowserError(Exception):
     """The browser or the page did something a test cannot go on from."""
 

@@ -34,11 +34,10 @@ import urllib.parse
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 
-from browser import Browser, PageServer  # noqa: E402
+from browser import Browser, PageServer, take_web_build  # noqa: E402
 
 root = os.path.dirname(os.path.dirname(os.path.dirname(here)))
 web_build = os.environ.get("ZARVEL_WEB_BUILD") or os.path.join(root, "build-web")
-SKIPPED = 77
 LIMIT = 300_000              # bytes, gzipped, everything the page loads: the goal
 CEILING = 298_000            # bytes, gzipped: what a visit fetches now (295,816), with a little room
 FIRST_FRAME_GOAL = 1.2       # x the SDL2 hello page's first frame
@@ -275,14 +274,8 @@ class TheCanvasUpload(unittest.TestCase):
 def main():
     global web_build
     arguments = list(sys.argv)
-    if "--web-build" in arguments:
-        index = arguments.index("--web-build")
-        web_build = os.path.abspath(arguments[index + 1])
-        del arguments[index:index + 2]
-    for needed in (os.path.join("site", "zarvel.wasm"), os.path.join("peers", "sdl-hello.wasm")):
-        if not os.path.isfile(os.path.join(web_build, needed)):
-            print(f"SKIPPED: no {needed} in {web_build} (make web builds it)")
-            sys.exit(SKIPPED)
+    web_build = take_web_build(arguments, web_build, [os.path.join("site", "zarvel.wasm"),
+                                                      os.path.join("peers", "sdl-hello.wasm")])
     sys.argv = arguments
     unittest.main(verbosity=2)
 

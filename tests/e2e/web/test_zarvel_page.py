@@ -26,7 +26,7 @@ sys.path.insert(0, here)
 sys.path.insert(0, os.path.dirname(here))
 
 import harness  # noqa: E402
-from browser import Browser, PageServer  # noqa: E402
+from browser import Browser, PageServer, take_web_build  # noqa: E402
 import test_zarvel_web as web  # noqa: E402  (the desktop's runs, the trace, the listener)
 
 RUN_TIMEOUT = 60.0
@@ -248,13 +248,7 @@ class ThePage(unittest.TestCase):
 
 def main():
     arguments = list(sys.argv)
-    if "--web-build" in arguments:
-        index = arguments.index("--web-build")
-        web.web_build = os.path.abspath(arguments[index + 1])
-        del arguments[index:index + 2]
-    if not os.path.isfile(os.path.join(site(), "zarvel.wasm")):
-        print(f"SKIPPED: no browser build in {site()} (make web builds it)")
-        sys.exit(web.SKIPPED)
+    web.web_build = take_web_build(arguments, web.web_build, [os.path.join("site", "zarvel.wasm")])
     sys.argv = arguments
     harness.main()
 

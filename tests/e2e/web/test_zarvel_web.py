@@ -25,11 +25,10 @@ sys.path.insert(0, here)
 sys.path.insert(0, os.path.dirname(here))
 
 import harness  # noqa: E402  (tests/e2e/harness.py: the desktop program, PNG reading)
-from browser import Browser, PageServer  # noqa: E402
+from browser import Browser, PageServer, take_web_build  # noqa: E402
 
 root = os.path.dirname(os.path.dirname(os.path.dirname(here)))
 web_build = os.environ.get("ZARVEL_WEB_BUILD") or os.path.join(root, "build-web")
-SKIPPED = 77
 RUN_TIMEOUT = 60.0
 SOUND_NAMES = ("roll2", "snaretun", "cimbroll")  # the sound list's items, by index
 
@@ -227,13 +226,7 @@ class ZarvelInTheBrowser(unittest.TestCase):
 def main():
     global web_build
     arguments = list(sys.argv)
-    if "--web-build" in arguments:
-        index = arguments.index("--web-build")
-        web_build = os.path.abspath(arguments[index + 1])
-        del arguments[index:index + 2]
-    if not os.path.isfile(os.path.join(web_build, "site", "zarvel.wasm")):
-        print(f"SKIPPED: no browser build in {web_build} (make web builds it)")
-        sys.exit(SKIPPED)
+    web_build = take_web_build(arguments, web_build, [os.path.join("site", "zarvel.wasm")])
     sys.argv = arguments
     harness.main()
 
